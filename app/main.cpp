@@ -1,0 +1,29 @@
+#include <iostream>
+
+#include "app/Options.h"
+#include "app/Runner.h"
+#include "platform/Log.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "nanaday: " << parsed.error << "\n" << app::usage();
+        return 2;
+    }
+    const app::Options& o = parsed.options;
+    if (o.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "nanaday " << NANADAY_VERSION << "\n";
+        return 0;
+    }
+    if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
+        std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
+        return 2;
+    }
+    if (!o.headless) engine::Log::info("The desktop front end is not built yet: running the headless runner.");
+    return app::runHeadless(o, std::filesystem::absolute(argv[0]));
+}

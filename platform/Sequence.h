@@ -1,0 +1,144 @@
+#pragma once
+// Timed sequences: C++20 coroutines started on a component and resumed by the world once per frame
+// (step 4 of the frame) when their wait is over. A sequence waits at least until the next frame.
+// It stops when its object leaves the active hierarchy or its component is destroyed, not when the
+// component is only disabled. Awaiting another TimedSequence runs it as a nested sequence.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class AsyncOperation;
+
+struct SequenceWait {
+    enum class Kind { None, Frame, Seconds, Until, Operation, Child };
+    Kind kind = Kind::None;
+    uint64_t frame = 0;   // the frame in which the wait began
+    double until = 0.0;   // scaled time for Seconds
+    std::function<bool()> condition;
+    std::shared_ptr<AsyncOperation> operation;
+};
+
+class TimedSequence {
+public:
+    struct promise_type {
+        SequenceWait wait;
+        std::coroutine_handle<promise_type> parent;
+        std::coroutine_handle<promise_type> child;
+        bool failed = false;
+
+        TimedSequence get_return_object() {
+            return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (h.promise().parent) return h.promise().parent;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    TimedSequence() = default;
+    explicit TimedSequence(Handle h) : h_(h) {}
+    TimedSequence(TimedSequence&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    TimedSequence& operator=(TimedSequence&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = o.h_;
+            o.h_ = {};
+        }
+        return *this;
+    }
+    TimedSequence(const TimedSequence&) = delete;
+    TimedSequence& operator=(const TimedSequence&) = delete;
+    ~TimedSequence() {
+        if (h_) h_.destroy();
+    }
+
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+    bool valid() const { return static_cast<bool>(h_); }
+
+    // Nesting: co_await childSequence();
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    void await_resume() noexcept;
+
+private:
+    Handle h_;
+    Handle awaitingParent_;
+};
+
+namespace detail {
+uint64_t currentFrame();
+double currentTime();
+}  // namespace detail
+
+// co_await Wait(seconds): scaled game time.
+struct Wait {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(TimedSequence::Handle h) const {
+        auto& w = h.promise().wait;
+        w = {};
+        w.kind = SequenceWait::Kind::Seconds;
+        w.frame = detail::currentFrame();
+        w.until = detail::currentTime() + static_cast<double>(seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+// co_await NextFrame(): resumes in the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(TimedSequence::Handle h) const {
+        auto& w = h.promise().wait;
+        w = {};
+        w.kind = SequenceWait::Kind::Frame;
+        w.frame = detail::currentFrame();
+    }
+    void await_resume() const noexcept {}
+};
+
+// co_await Until(predicate): checked once per frame from the next frame on.
+struct Until {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(TimedSequence::Handle h) {
+        auto& w = h.promise().wait;
+        w = {};
+        w.kind = SequenceWait::Kind::Until;
+        w.frame = detail::currentFrame();
+        w.condition = std::move(condition);
+    }
+    void await_resume() const noexcept {}
+};
+
+// co_await WaitFor(operation): resumes once a background load is done. An empty operation waits one frame.
+struct WaitFor {
+    std::shared_ptr<AsyncOperation> operation;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(TimedSequence::Handle h) {
+        auto& w = h.promise().wait;
+        w = {};
+        w.kind = operation ? SequenceWait::Kind::Operation : SequenceWait::Kind::Frame;
+        w.frame = detail::currentFrame();
+        w.operation = std::move(operation);
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace engine

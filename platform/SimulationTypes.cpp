@@ -1,0 +1,5 @@
+#include "platform/ModuleTypes.h"
+
+namespace engine {
+void registerSimulationTypes() {}
+}  // namespace engine

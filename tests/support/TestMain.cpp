@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "mission/RegisterAll.h"
+#include "platform/Log.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    engine::Log::setEchoToStderr(false);
+    game::registerAll();
+    return RUN_ALL_TESTS();
+}
