@@ -211,17 +211,16 @@ private:
         std::vector<std::string> used;
         std::string at = parentPath.empty() ? where : parentPath + "/" + where;
         if (!expand(raw, at, obj, used)) return;
-        for (auto& [k, v] : obj.items())
-            if (!kObjectKeys.count(k)) fail(at, "unknown key \"" + k + "\"");
         std::string name = "Object";
         if (obj.contains("name")) {
             if (!obj["name"].is_string()) fail(at, "\"name\" must be a text");
             else name = obj["name"];
         }
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        for (auto& [k, v] : obj.items())
+            if (!kObjectKeys.count(k)) fail(path, "unknown key \"" + k + "\"");
         SceneObject& o = parent.addChild(name);
-        if (!used.empty() && !prefabRoot) prefabRoot = &o;
-        if (!used.empty()) prefabRoot = &o;
+        if (!used.empty()) prefabRoot = &o;  // "./" paths inside a prefab start here
         if (obj.contains("tag")) {
             if (!obj["tag"].is_string()) fail(path, "\"tag\" must be a text");
             else o.setTag(obj["tag"]);

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "app/Options.h"
+#include "support/TempDir.h"
+
+using app::parseOptions;
+
+TEST(Options, ParsesEveryOption) {
+    auto r = parseOptions({"--headless", "--scene", "Main Menu", "--frames", "120", "--save-dir", "/tmp/x", "--log", "l.txt"});
+    ASSERT_TRUE(r.error.empty());
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.scene, "Main Menu");
+    EXPECT_EQ(r.options.frames, 120);
+    EXPECT_EQ(r.options.saveDir, "/tmp/x");
+    EXPECT_EQ(r.options.logFile, "l.txt");
+}
+
+TEST(Options, BadInputIsAUsageError) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"}, {"--save-dir", ""}}) {
+        EXPECT_FALSE(parseOptions(args).error.empty()) << args[0];
+    }
+}
+
+namespace {
+int run(const std::string& args, std::string* out = nullptr) {
+    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    int status = pclose(p);
+    if (out) *out = text;
+    return WEXITSTATUS(status);
+}
+}  // namespace
+
+TEST(Program, ExitStatusAndMessages) {
+    testing_support::TempDir dir;
+    std::string out;
+    EXPECT_EQ(run("--unknown", &out), 2);
+    EXPECT_NE(out.find("Usage: nanaday"), std::string::npos);
+    EXPECT_EQ(run("--frames nope", &out), 2);
+    EXPECT_EQ(run("--version", &out), 0);
+    EXPECT_NE(out.find("nanaday "), std::string::npos);
+    EXPECT_EQ(run("--headless --frames 5 --save-dir " + dir.path.string() + " --log " + (dir.path / "log.txt").string(), &out), 0);
+    EXPECT_NE(out.find("Ran 5 frames"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "log.txt"));
+    EXPECT_EQ(run("--headless --frames 1 --scene Nowhere --save-dir " + dir.path.string(), &out), 1);
+    EXPECT_NE(out.find("Cannot load scene \"Nowhere\""), std::string::npos);
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "platform/World.h"
+#include "support/Recorder.h"
+
+using namespace engine;
+using testing_support::JournalScope;
+using testing_support::Recorder;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class Spawner : public Component {
+public:
+    void start() override {
+        auto& o = world().createObject("Late");
+        o.addComponent<Recorder>();
+    }
+};
+
+}  // namespace
+
+TEST(Lifecycle, SceneLoadInitialisesAndEnablesEverythingBeforeAnyStart) {
+    JournalScope j;
+    World world;
+    world.assets().addScene("S", R"({"objects": [
+        {"name": "A", "components": [{"type": "Recorder"}, {"type": "Recorder", "fields": {"label": "A2"}}],
+         "children": [{"name": "B", "components": [{"type": "Recorder"}]},
+                      {"name": "Off", "active": false, "components": [{"type": "Recorder"}]}]},
+        {"name": "C", "components": [{"type": "Recorder", "enabled": false}]}
+    ]})");
+    ASSERT_TRUE(world.loadSceneNow("S"));
+    EXPECT_EQ(j.lines(), (Lines{"A.awake", "A.enable", "A2.awake", "A2.enable", "B.awake", "B.enable", "C.awake"}));
+    j.journal.clear();
+    world.frame(1.0f / 60);
+    EXPECT_EQ(j.lines(), (Lines{"A.start", "A2.start", "B.start"}));
+    auto* a = world.findByPath("A")->getComponent<Recorder>();
+    EXPECT_EQ(a->updates, 1);
+}
+
+TEST(Lifecycle, ObjectsActivatedEnabledOrCreatedLaterFollowTheSameOrder) {
+    JournalScope j;
+    World world;
+    auto& parent = world.createObject("P");
+    parent.setActive(false);
+    auto& child = parent.addChild("Q");
+    child.addComponent<Recorder>();
+    auto& r = parent.addComponent<Recorder>();
+    EXPECT_TRUE(j.lines().empty()) << "nothing runs on an inactive object";
+
+    parent.setActive(true);
+    EXPECT_EQ(j.lines(), (Lines{"P.awake", "P.enable", "Q.awake", "Q.enable"}));
+    j.journal.clear();
+    world.frame(0.016f);
+    EXPECT_EQ(j.lines(), (Lines{"P.start", "Q.start"})) << "starts in enable order";
+    j.journal.clear();
+
+    r.setEnabled(false);
+    r.setEnabled(true);
+    parent.setActive(false);
+    EXPECT_EQ(j.lines(), (Lines{"P.disable", "P.enable", "P.disable", "Q.disable"}));
+    j.journal.clear();
+    parent.setActive(true);
+    world.frame(0.016f);
+    EXPECT_EQ(j.lines(), (Lines{"P.enable", "Q.enable"})) << "awake and start run once";
+}
+
+TEST(Lifecycle, DisabledBeforeStartStartsWhenEnabledAgain) {
+    JournalScope j;
+    World world;
+    auto& o = world.createObject("O");
+    auto& r = o.addComponent<Recorder>();
+    r.setEnabled(false);
+    world.frame(0.016f);
+    EXPECT_EQ(r.updates, 0);
+    r.setEnabled(true);
+    world.frame(0.016f);
+    EXPECT_EQ(j.lines(), (Lines{"O.awake", "O.enable", "O.disable", "O.enable", "O.start"}));
+    EXPECT_EQ(r.updates, 1);
+}
+
+TEST(Lifecycle, ComponentCreatedDuringStartStartsInTheSameFrameAndUpdatesAfter) {
+    JournalScope j;
+    World world;
+    world.createObject("S").addComponent<Spawner>();
+    world.frame(0.016f);
+    EXPECT_EQ(j.lines(), (Lines{"Late.awake", "Late.enable", "Late.start"}));
+    auto* late = world.find("Late")->getComponent<Recorder>();
+    EXPECT_EQ(late->updates, 1);
+}
+
+TEST(Lifecycle, FixedTicksFollowScaledTime) {
+    World world;
+    auto& r = world.createObject("O").addComponent<Recorder>();
+    world.runFrames(60, 1.0f / 60);  // one second: 50 ticks of 0.02 s
+    EXPECT_EQ(r.fixedUpdates, 50);
+    world.setTimeScale(0);
+    world.runFrames(60);
+    EXPECT_EQ(r.fixedUpdates, 50);
+    EXPECT_EQ(r.updates, 120) << "updates still run at time scale 0";
+    world.setTimeScale(1);
+    world.frame(10.0f);  // a very long frame is clamped to a third of a second
+    EXPECT_FLOAT_EQ(world.deltaTime(), 1.0f / 3.0f);
+    EXPECT_EQ(r.fixedUpdates, 66);
+}
