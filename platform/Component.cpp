@@ -72,6 +72,7 @@ void TimedSequence::await_resume() noexcept {
 namespace detail {
 uint64_t currentFrame() { return World::get().frameCount(); }
 double currentTime() { return World::get().time(); }
+std::shared_ptr<AsyncOperation> shareOperation(AsyncOperation* op) { return op ? op->shared_from_this() : nullptr; }
 }  // namespace detail
 
 }  // namespace engine

@@ -3,11 +3,16 @@
 // (step 4 of the frame) when their wait is over. A sequence waits at least until the next frame.
 // It stops when its object leaves the active hierarchy or its component is destroyed, not when the
 // component is only disabled. Awaiting another TimedSequence runs it as a nested sequence.
+//
+// Note on awaiters: g++ 12 destroys a temporary awaiter of a co_await expression twice when its
+// destructor is not trivial. Our awaiters are therefore trivially destructible (they hand what they
+// own to the promise), and TimedSequence's destructor is safe to run twice on the same object.
 
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -63,6 +68,7 @@ public:
     TimedSequence& operator=(const TimedSequence&) = delete;
     ~TimedSequence() {
         if (h_) h_.destroy();
+        h_ = {};  // see the note on awaiters above
     }
 
     Handle release() {
@@ -113,30 +119,40 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// co_await Until(predicate): checked once per frame from the next frame on.
+// co_await Until{predicate}: checked once per frame from the next frame on. The predicate must be
+// trivially destructible (capture pointers or references, not owning objects): see the note above.
+template <class F>
 struct Until {
-    std::function<bool()> condition;
+    F condition;
+    static_assert(std::is_trivially_destructible_v<F>, "capture pointers or references only");
     bool await_ready() const noexcept { return false; }
-    void await_suspend(TimedSequence::Handle h) {
+    void await_suspend(TimedSequence::Handle h) const {
         auto& w = h.promise().wait;
         w = {};
         w.kind = SequenceWait::Kind::Until;
         w.frame = detail::currentFrame();
-        w.condition = std::move(condition);
+        w.condition = condition;
     }
     void await_resume() const noexcept {}
 };
+template <class F>
+Until(F) -> Until<F>;
 
-// co_await WaitFor(operation): resumes once a background load is done. An empty operation waits one frame.
+namespace detail {
+std::shared_ptr<AsyncOperation> shareOperation(AsyncOperation* op);
+}
+
+// co_await WaitFor{operation}: resumes once a background load is done. An empty operation waits one frame.
 struct WaitFor {
-    std::shared_ptr<AsyncOperation> operation;
+    AsyncOperation* operation = nullptr;  // not owning: see the note above
+    WaitFor(const std::shared_ptr<AsyncOperation>& op) : operation(op.get()) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(TimedSequence::Handle h) {
+    void await_suspend(TimedSequence::Handle h) const {
         auto& w = h.promise().wait;
         w = {};
         w.kind = operation ? SequenceWait::Kind::Operation : SequenceWait::Kind::Frame;
         w.frame = detail::currentFrame();
-        w.operation = std::move(operation);
+        w.operation = detail::shareOperation(operation);
     }
     void await_resume() const noexcept {}
 };

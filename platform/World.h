@@ -30,7 +30,7 @@
 namespace engine {
 
 // A background scene load. progress() is 0 to 0.9 while loading and 1 once the new scene is active.
-class AsyncOperation {
+class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
 public:
     bool isDone() const { return done_.load(); }
     float progress() const { return progress_.load(); }
