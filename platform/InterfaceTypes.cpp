@@ -1,5 +1,19 @@
 #include "platform/ModuleTypes.h"
 
+#include "platform/Ui.h"
+
 namespace engine {
-void registerInterfaceTypes() {}
+
+void registerInterfaceTypes() {
+    Canvas::reflect();
+    RectLayout::reflect();
+    Text::reflect();
+    CanvasGroup::reflect();
+    Button::reflect();
+    Image::reflect();
+    Dropdown::reflect();
+    Joystick::reflect();
+    CarControls::reflect();
+}
+
 }  // namespace engine

@@ -1,0 +1,192 @@
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+namespace engine {
+
+void Canvas::reflect() { Reflect<Canvas>("Canvas").field("sortOrder", &Canvas::sortOrder); }
+
+ScreenRect RectLayout::rectIn(const ScreenRect& parent) const {
+    float ax0 = parent.x + anchorMin.x * parent.width, ax1 = parent.x + anchorMax.x * parent.width;
+    float ay0 = parent.y + anchorMin.y * parent.height, ay1 = parent.y + anchorMax.y * parent.height;
+    ScreenRect r;
+    r.width = (ax1 - ax0) + size.x;
+    r.height = (ay1 - ay0) + size.y;
+    float px = ax0 + (ax1 - ax0) * pivot.x + position.x;
+    float py = ay0 + (ay1 - ay0) * pivot.y + position.y;
+    r.x = px - pivot.x * r.width;
+    r.y = py - pivot.y * r.height;
+    return r;
+}
+
+ScreenRect RectLayout::screenRect() const {
+    ScreenRect parentRect;
+    if (World* w = World::current()) {
+        parentRect.width = static_cast<float>(w->host().screenWidth());
+        parentRect.height = static_cast<float>(w->host().screenHeight());
+    }
+    // The nearest ancestor with a layout, unless a canvas comes first.
+    std::vector<const RectLayout*> chain{this};
+    for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
+        if (o == &sceneObject()) break;
+        if (auto* l = o->getComponent<RectLayout>()) chain.push_back(l);
+        if (o->getComponent<Canvas>()) break;
+    }
+    if (sceneObject().getComponent<Canvas>()) return parentRect;
+    ScreenRect r = parentRect;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->sceneObject().getComponent<Canvas>()) continue;  // a canvas spans the screen
+        r = (*it)->rectIn(r);
+    }
+    return r;
+}
+
+void RectLayout::reflect() {
+    Reflect<RectLayout>("RectLayout")
+        .field("anchorMin", &RectLayout::anchorMin)
+        .field("anchorMax", &RectLayout::anchorMax)
+        .field("pivot", &RectLayout::pivot)
+        .field("position", &RectLayout::position)
+        .field("size", &RectLayout::size);
+}
+
+std::string Text::visibleText() const {
+    if (visibleCharacters < 0) return text;
+    size_t chars = 0, i = 0;
+    while (i < text.size() && chars < static_cast<size_t>(visibleCharacters)) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        i = std::min(text.size(), i + len);
+        ++chars;
+    }
+    return text.substr(0, i);
+}
+
+void Text::reflect() {
+    Reflect<Text>("Text")
+        .field("text", &Text::text)
+        .field("color", &Text::color)
+        .field("fontSize", &Text::fontSize)
+        .op("setText", &Text::setText);
+}
+
+float CanvasGroup::effectiveAlpha(const SceneObject& o) {
+    float a = 1.0f;
+    for (const SceneObject* p = &o; p; p = p->parent())
+        for (auto* g : p->getComponents<CanvasGroup>())
+            if (g->enabled()) a *= g->alpha;
+    return a;
+}
+
+bool CanvasGroup::groupsAllowInteraction(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        for (auto* g : p->getComponents<CanvasGroup>())
+            if (g->enabled() && !g->interactable) return false;
+    return true;
+}
+
+void CanvasGroup::reflect() {
+    Reflect<CanvasGroup>("CanvasGroup")
+        .field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
+bool Button::isPressable() const {
+    return interactable && isActiveAndEnabled() && CanvasGroup::groupsAllowInteraction(sceneObject());
+}
+
+bool Button::click() {
+    if (!isPressable()) return false;
+    onClick.invoke();
+    return true;
+}
+
+void Button::reflect() {
+    Reflect<Button>("Button")
+        .field("interactable", &Button::interactable)
+        .field("onClick", &Button::onClick)
+        .op("setInteractable", &Button::setInteractable)
+        .op("Click", &Button::Click);
+}
+
+void Image::reflect() { Reflect<Image>("Image").field("color", &Image::color).field("sprite", &Image::sprite); }
+
+void Dropdown::setValueWithoutNotify(int index) {
+    if (index < 0 || index >= static_cast<int>(options.size())) {
+        Log::error("Dropdown " + sceneObject().path() + ": no option " + std::to_string(index) + " (it has " +
+                   std::to_string(options.size()) + ")");
+        return;
+    }
+    value = index;
+}
+
+void Dropdown::setValue(int index) {
+    int before = value;
+    setValueWithoutNotify(index);
+    if (value != before) onValueChanged.invoke(Arg(value));
+}
+
+std::string Dropdown::selectedText() const {
+    return value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<size_t>(value)] : std::string();
+}
+
+void Dropdown::reflect() {
+    Reflect<Dropdown>("Dropdown")
+        .field("options", &Dropdown::options)
+        .field("value", &Dropdown::value)
+        .field("onValueChanged", &Dropdown::onValueChanged)
+        .op("setValue", &Dropdown::setValue);
+}
+
+namespace {
+bool imageEnabled(const SceneObject* o) {
+    if (!o) return true;
+    auto* img = o->getComponent<Image>();
+    return !img || img->enabled();
+}
+}  // namespace
+
+bool Joystick::acceptsInput() const {
+    return isActiveAndEnabled() && imageEnabled(&sceneObject()) && imageEnabled(sceneObject().parent());
+}
+
+void Joystick::drag(Vec2 offset) {
+    if (!acceptsInput()) {
+        input_ = {0, 0};
+        return;
+    }
+    float len = glm::length(offset);
+    if (len > 1.0f) offset /= len;
+    if (len < deadZone) offset = {0, 0};
+    input_ = offset;
+}
+
+void Joystick::release() { input_ = {0, 0}; }
+float Joystick::horizontal() const { return acceptsInput() ? input_.x : 0.0f; }
+float Joystick::vertical() const { return acceptsInput() ? input_.y : 0.0f; }
+
+void Joystick::update() {
+    if (!acceptsInput()) input_ = {0, 0};
+}
+
+void Joystick::reflect() { Reflect<Joystick>("Joystick").field("deadZone", &Joystick::deadZone); }
+
+void CarControls::setThrottle(float v) { throttle_ = acting() ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void CarControls::setBrake(float v) { brake_ = acting() ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void CarControls::setSteering(float v) { steering_ = acting() ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
+void CarControls::releaseAll() { throttle_ = brake_ = steering_ = 0.0f; }
+
+void CarControls::reflect() {
+    Reflect<CarControls>("CarControls")
+        .op("setThrottle", &CarControls::setThrottle)
+        .op("setBrake", &CarControls::setBrake)
+        .op("setSteering", &CarControls::setSteering);
+}
+
+}  // namespace engine
