@@ -13,6 +13,8 @@ std::string usage() {
            "                     or ~/.local/share/nanaday)\n"
            "  --scenes-dir DIR   read scenes from DIR\n"
            "  --log FILE         also append the log to FILE\n"
+           "  --network KIND     network reachability the game sees: none, mobile, wifi or auto\n"
+           "                     (auto: any network interface other than loopback that is up)\n"
            "  --help             show this text\n"
            "  --version          show the version\n";
 }
@@ -44,6 +46,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!needValue(i, a, r.options.scenesDir)) return r;
         } else if (a == "--log") {
             if (!needValue(i, a, r.options.logFile)) return r;
+        } else if (a == "--network") {
+            if (!needValue(i, a, value)) return r;
+            if (value != "none" && value != "mobile" && value != "wifi" && value != "auto") {
+                r.error = "option --network takes none, mobile, wifi or auto, not \"" + value + "\"";
+                return r;
+            }
+            r.options.network = value;
         } else if (a == "--frames") {
             if (!needValue(i, a, value)) return r;
             long n = 0;

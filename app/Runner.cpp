@@ -16,10 +16,19 @@ std::filesystem::path findScenesDir(const Options& options, const std::filesyste
     return NANADAY_SCENES_DIR;
 }
 
+engine::NetworkReachability networkFromOption(const std::string& value) {
+    using engine::NetworkReachability;
+    if (value == "none") return NetworkReachability::NotReachable;
+    if (value == "mobile") return NetworkReachability::ViaCarrierDataNetwork;
+    if (value == "wifi") return NetworkReachability::ViaLocalAreaNetwork;
+    return engine::anyNetworkInterfaceUp() ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
 int runHeadless(const Options& options, const std::filesystem::path& exe) {
     game::registerAll();
     auto host = std::make_unique<engine::HeadlessHost>();
     if (!options.saveDir.empty()) host->saveDir = options.saveDir;
+    host->network = networkFromOption(options.network);
     engine::World::Options wo;
     wo.host = std::move(host);
     wo.assetsRoot = findScenesDir(options, exe);

@@ -4,12 +4,16 @@
 #include <filesystem>
 
 #include "app/Options.h"
+#include "platform/Host.h"
 
 namespace app {
 
 // The scenes folder: --scenes-dir, then the installed share folder next to the executable, then
 // the source tree the program was built from.
 std::filesystem::path findScenesDir(const Options& options, const std::filesystem::path& exe);
+
+// --network value to reachability ("auto" asks the operating system).
+engine::NetworkReachability networkFromOption(const std::string& value);
 
 // Runs headless; returns the process exit status.
 int runHeadless(const Options& options, const std::filesystem::path& exe);
