@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Options.h"
+#include "app/Runner.h"
 #include "support/TempDir.h"
 
 using app::parseOptions;
@@ -16,11 +17,15 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(r.options.frames, 120);
     EXPECT_EQ(r.options.saveDir, "/tmp/x");
     EXPECT_EQ(r.options.logFile, "l.txt");
+    EXPECT_EQ(r.options.network, "auto");
+    EXPECT_EQ(parseOptions({"--network", "none"}).options.network, "none");
+    EXPECT_EQ(app::networkFromOption("mobile"), engine::NetworkReachability::ViaCarrierDataNetwork);
+    EXPECT_EQ(app::networkFromOption("none"), engine::NetworkReachability::NotReachable);
 }
 
 TEST(Options, BadInputIsAUsageError) {
     for (auto args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"}, {"--save-dir", ""}}) {
+             {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"}, {"--save-dir", ""}, {"--network", "cable"}}) {
         EXPECT_FALSE(parseOptions(args).error.empty()) << args[0];
     }
 }
