@@ -1,5 +1,6 @@
 #include "platform/ModuleTypes.h"
 
+#include "platform/Cutscene.h"
 #include "platform/Ui.h"
 
 namespace engine {
@@ -14,6 +15,8 @@ void registerInterfaceTypes() {
     Dropdown::reflect();
     Joystick::reflect();
     CarControls::reflect();
+    registerCutsceneAssetKind();
+    CutscenePlayer::reflect();
 }
 
 }  // namespace engine
