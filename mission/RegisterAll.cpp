@@ -1,5 +1,9 @@
 #include "mission/RegisterAll.h"
 
+#include "ads/Ads.h"
+#include "cutscenes/TimelineController.h"
+#include "cutscenes/TimelineManager.h"
+#include "mission/CarComponents.h"
 #include "platform/EngineTypes.h"
 
 namespace game {
@@ -7,6 +11,10 @@ namespace game {
 void registerAll() {
     engine::registerEngineTypes();
     // Game components register here, each through its own static reflect().
+    CarComponents::reflect();
+    TimelineManager::reflect();
+    TimelineController::reflect();
+    Ads::reflect();
 }
 
 }  // namespace game
