@@ -1,6 +1,6 @@
 #include "mission/RegisterAll.h"
 
-#include "ads/Ads.h"
+#include "ads/RegisterAds.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
 #include "mission/CarComponents.h"
@@ -14,7 +14,7 @@ void registerAll() {
     CarComponents::reflect();
     TimelineManager::reflect();
     TimelineController::reflect();
-    Ads::reflect();
+    registerAdsTypes();
 }
 
 }  // namespace game

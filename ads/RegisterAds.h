@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers the advertising and store-link components.
+void registerAdsTypes();
+}  // namespace game
