@@ -1,6 +1,7 @@
 #include "platform/ModuleTypes.h"
 
 #include "platform/Cutscene.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ void registerInterfaceTypes() {
     CarControls::reflect();
     registerCutsceneAssetKind();
     CutscenePlayer::reflect();
+    Tween::reflect();
 }
 
 }  // namespace engine
