@@ -1,6 +1,7 @@
 #include "platform/ModuleTypes.h"
 
 #include "platform/Cutscene.h"
+#include "platform/TextEffect.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 
@@ -19,6 +20,7 @@ void registerInterfaceTypes() {
     registerCutsceneAssetKind();
     CutscenePlayer::reflect();
     Tween::reflect();
+    TextEffect::reflect();
 }
 
 }  // namespace engine
