@@ -1,6 +1,7 @@
 #include "platform/ModuleTypes.h"
 
 #include "platform/Cutscene.h"
+#include "platform/NavMarkers.h"
 #include "platform/TextEffect.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
@@ -21,6 +22,9 @@ void registerInterfaceTypes() {
     CutscenePlayer::reflect();
     Tween::reflect();
     TextEffect::reflect();
+    NavigationMarker::reflect();
+    NavigationMarkerCanvas::reflect();
+    NavigationMarkerSystem::reflect();
 }
 
 }  // namespace engine
