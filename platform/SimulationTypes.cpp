@@ -1,6 +1,8 @@
+#include "platform/Animator.h"
 #include "platform/ModuleTypes.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
+#include "platform/WalkingBody.h"
 
 namespace engine {
 void registerSimulationTypes() {
@@ -11,5 +13,8 @@ void registerSimulationTypes() {
     GroundPlane::reflect();
     VehicleController::reflect();
     CarCamera::reflect();
+    WalkingBody::reflect();
+    Animator::reflect();
+    registerAnimatorAssets();
 }
 }  // namespace engine

@@ -114,21 +114,15 @@ std::vector<Vec3> VehicleController::defaultWheels() const {
     return {{c.x - x, y, c.z + z}, {c.x + x, y, c.z + z}, {c.x - x, y, c.z - z}, {c.x + x, y, c.z - z}};
 }
 
-void VehicleController::dropVehicle() {
-    if (state_ && state_->vehicle && state_->world) state_->world->removeAction(state_->vehicle.get());
-    state_.reset();
-}
+void VehicleController::dropVehicle() { state_.reset(); }
 
 void VehicleController::bodyGone(RigidBody& body) {
     if (state_ && state_->rb == &body) dropVehicle();
 }
 
-void VehicleController::physicsGone() {
-    if (state_ && state_->vehicle && state_->world) state_->world->removeAction(state_->vehicle.get());
-    state_.reset();
-}
+void VehicleController::physicsGone() { state_.reset(); }
 
-void VehicleController::prePhysicsStep(Impl& m, float) {
+void VehicleController::prePhysicsStep(Impl& m, float dt) {
     auto* rb = sceneObject().getComponent<RigidBody>();
     auto it = rb ? m.bodyOf.find(rb) : m.bodyOf.end();
     if (it == m.bodyOf.end() || rb->isKinematic()) {
@@ -156,7 +150,6 @@ void VehicleController::prePhysicsStep(Impl& m, float) {
                                                 suspensionRestLength_, wheelRadius_, state_->tuning, i < 2);
             w.m_rollInfluence = 0.1f;
         }
-        m.dynamics->addAction(state_->vehicle.get());
     }
     float throttle = 0, steering = 0, brake = 0;
     if (canControl_) {
@@ -180,8 +173,11 @@ void VehicleController::prePhysicsStep(Impl& m, float) {
     for (int i = 0; i < 4; ++i) {
         veh.applyEngineForce(i >= 2 ? force : 0.0f, i);
         veh.setBrake(brake * brakeForce_ + (throttle == 0 && canControl_ ? brakeForce_ * 0.02f : 0.0f), i);
-        if (i < 2) veh.setSteeringValue(-steering * glm::radians(maxSteerAngle_), i);
+        if (i < 2) veh.setSteeringValue(steering * glm::radians(maxSteerAngle_), i);
     }
+    // Run before the step rather than as a world action (which comes after integration): the
+    // suspension then balances gravity within the step and a car at rest reads a speed of 0.
+    veh.updateVehicle(dt);
     appliedThrottle_ = throttle;
     appliedSteering_ = steering;
     appliedBrake_ = brake;

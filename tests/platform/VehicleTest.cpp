@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/Physics.h"
+#include "platform/Vehicle.h"
+#include "platform/World.h"
+
+using namespace engine;
+
+namespace {
+struct Car : ::testing::Test {
+    World world;
+    SceneObject* car = nullptr;
+    VehicleController* vehicle = nullptr;
+    Car() {
+        world.createObject("Ground").addComponent<GroundPlane>();
+        car = &world.createObject("Car");
+        car->transform().setPosition({0, 1.2f, 0});
+        car->addComponent<BoxCollider>().setSize({1.8f, 1.0f, 4.0f});
+        car->addComponent<RigidBody>().setMass(1000);
+        vehicle = &car->addComponent<VehicleController>();
+        world.runFor(1.5);  // settle on the suspension
+    }
+};
+}  // namespace
+
+TEST_F(Car, ThrottleDrivesItForwardAboveTwoUnitsPerSecond) {
+    EXPECT_EQ(vehicle->wheelsOnGround(), 4);
+    EXPECT_LT(vehicle->speed(), 0.1f);
+    vehicle->setInput(1, 0);
+    world.runFor(3.0);
+    EXPECT_GT(vehicle->speed(), 2.0f);
+    EXPECT_GT(car->transform().position().z, 2.0f) << "forward is +z";
+    EXPECT_NEAR(car->transform().position().x, 0.0f, 0.1f);
+}
+
+TEST_F(Car, WithTheControlFlagClearItTakesNoInputAndStaysStill) {
+    vehicle->setCanControl(false);
+    vehicle->setInput(1, 1);
+    world.runFor(3.0);
+    EXPECT_LT(vehicle->speed(), 0.05f);
+    EXPECT_NEAR(car->transform().position().z, 0.0f, 0.05f);
+    EXPECT_FLOAT_EQ(vehicle->appliedBrake(), 1.0f);
+}
+
+TEST_F(Car, WheelRaysIgnoreTriggerVolumes) {
+    // A trigger slab under the car, above the ground: the wheels still stand on the ground.
+    auto& zone = world.createObject("Zone");
+    zone.transform().setPosition({0, 0.3f, 0});
+    auto& box = zone.addComponent<BoxCollider>();
+    box.setSize({10, 0.2f, 10});
+    box.setTrigger(true);
+    float y = car->transform().position().y;
+    world.runFor(1.0);
+    EXPECT_NEAR(car->transform().position().y, y, 0.02f);
+}
+
+TEST_F(Car, SteeringRightTurnsRight) {
+    vehicle->setInput(1, 1);
+    world.runFor(2.0);
+    EXPECT_GT(car->transform().position().x, 0.3f);
+}
+
+TEST(CarCamera, FollowsItsCarUntilSetToNone) {
+    World world;
+    auto& car = world.createObject("Car");
+    auto& v = car.addComponent<VehicleController>();
+    auto& camObj = world.createObject("CarCam");
+    auto& cam = camObj.addComponent<CarCamera>();
+    cam.setCar(&v);
+    world.runFor(2.0);
+    EXPECT_NEAR(glm::distance(camObj.transform().position(), Vec3(0, 2.5f, -6)), 0.0f, 0.05f);
+    EXPECT_GT(camObj.transform().forward().z, 0.8f) << "looks at the car";
+    cam.setCar(nullptr);
+    car.transform().setPosition({20, 0, 0});
+    world.runFor(1.0);
+    EXPECT_NEAR(camObj.transform().position().x, 0.0f, 1e-4f);
+    EXPECT_EQ(cam.car(), nullptr);
+}
