@@ -1,6 +1,8 @@
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/ModuleTypes.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/WalkingBody.h"
 
@@ -16,5 +18,14 @@ void registerSimulationTypes() {
     WalkingBody::reflect();
     Animator::reflect();
     registerAnimatorAssets();
+    MeshRenderer::reflect();
+    SkinnedMeshRenderer::reflect();
+    SpriteRenderer::reflect();
+    Text3D::reflect();
+    Camera::reflect();
+    Light::reflect();
+    registerRenderingAssets();
+    SoundSource::reflect();
+    registerAudioAssets();
 }
 }  // namespace engine

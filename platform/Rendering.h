@@ -1,0 +1,216 @@
+#pragma once
+// Rendering data for the desktop front end to draw: cameras, mesh renderers of primitive shapes,
+// materials (colour, main texture) with per-renderer copies, textures by name, the sky material,
+// lights, sprite renderers with a tint, 3D text and skinned mesh renderers with blend-shape names.
+//
+// Assets: scenes/assets/texture/<name>.json {"file": "x.png", "width": 512, "height": 512},
+// scenes/assets/material/<name>.json {"color": "#RRGGBB" or [r,g,b,a], "mainTexture": "name"},
+// scenes/assets/mesh/<name>.json {"blendShapes": ["Smile", ...]}.
+//
+// Material copies: a renderer starts on shared materials. material() gives the renderer its own
+// copy of its first material the first time it is asked (changes to it touch no other renderer);
+// setMaterial() puts a shared material back and drops the copy.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Component.h"
+#include "platform/FieldCodecs.h"
+#include "platform/Math.h"
+#include "platform/Reflection.h"
+#include "platform/World.h"
+
+namespace engine {
+
+struct Texture {
+    static constexpr const char* assetKind = "texture";
+    std::string name;
+    std::string file;
+    int width = 0;
+    int height = 0;
+};
+
+struct Material {
+    static constexpr const char* assetKind = "material";
+    std::string name;
+    Color color = Color::white();
+    std::shared_ptr<const Texture> mainTexture;
+    std::string mainTextureName;  // as named in the asset; resolved by the front end when unset
+    bool isCopy = false;          // a renderer's own copy
+
+    void setMainTexture(std::shared_ptr<const Texture> t) {
+        mainTexture = std::move(t);
+        mainTextureName = mainTexture ? mainTexture->name : std::string();
+    }
+};
+
+struct Mesh {
+    static constexpr const char* assetKind = "mesh";
+    std::string name;
+    std::vector<std::string> blendShapes;
+};
+
+enum class PrimitiveShape { Box, Capsule, Sphere, Cylinder, Plane };
+
+template <>
+struct FieldCodec<PrimitiveShape> {
+    static std::string typeName() { return "shape"; }
+    static void read(PrimitiveShape& v, const Json& j, FieldContext&);
+    static Json write(PrimitiveShape v);
+};
+
+class Renderer : public Component {
+public:
+    Renderer() = default;
+    Renderer(const Renderer& other);
+
+    size_t materialCount() const;
+    // The first material as shared (or this renderer's copy once it made one).
+    std::shared_ptr<const Material> sharedMaterial() const;
+    const std::vector<std::shared_ptr<const Material>>& sharedMaterials() const;
+    void setSharedMaterial(std::shared_ptr<const Material> m);
+    void setMaterial(std::shared_ptr<const Material> m) { setSharedMaterial(std::move(m)); }
+    void setMaterial(const Asset<Material>& m) { setSharedMaterial(m.ptr); }
+    // This renderer's own copy of its first material, made on first use.
+    Material& material();
+    bool hasMaterialCopy() const { return copy_ != nullptr; }
+
+    int sortingOrder() const { return sortingOrder_; }
+    void setSortingOrder(int o) { sortingOrder_ = o; }
+
+protected:
+    template <class T>
+    static void reflectCommon(Reflect<T>& r) {
+        r.template field<std::vector<Asset<Material>>>("materials", &T::materialAssets_)
+            .template field<int>("sortingOrder", &T::sortingOrder_);
+    }
+    std::vector<Asset<Material>> materialAssets_;
+    int sortingOrder_ = 0;
+
+private:
+    void ensureMaterials() const;
+    mutable bool loaded_ = false;
+    mutable std::vector<std::shared_ptr<const Material>> shared_;
+    std::shared_ptr<Material> copy_;
+};
+
+class MeshRenderer : public Renderer {
+public:
+    PrimitiveShape shape() const { return shape_; }
+    void setShape(PrimitiveShape s) { shape_ = s; }
+    static void reflect();
+
+private:
+    PrimitiveShape shape_ = PrimitiveShape::Box;
+};
+
+class SkinnedMeshRenderer : public Renderer {
+public:
+    const Mesh* sharedMesh() const { return mesh_.get(); }
+    void setSharedMesh(std::shared_ptr<const Mesh> m) { mesh_.ptr = std::move(m); }
+    int blendShapeCount() const;
+    // Empty for an index out of range.
+    std::string blendShapeName(int index) const;
+    float blendShapeWeight(int index) const;
+    void setBlendShapeWeight(int index, float weight);
+    static void reflect();
+
+private:
+    Asset<Mesh> mesh_;
+    std::vector<float> weights_;
+};
+
+class SpriteRenderer : public Renderer {
+public:
+    const Color& color() const { return color_; }
+    void setColor(const Color& c) { color_ = c; }
+    const std::string& sprite() const { return sprite_; }
+    void setSprite(std::string s) { sprite_ = std::move(s); }
+    static void reflect();
+
+private:
+    Color color_ = Color::white();
+    std::string sprite_;
+};
+
+// Text placed in the 3D scene (number labels over doors).
+class Text3D : public Component {
+public:
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    const Color& color() const { return color_; }
+    void setColor(const Color& c) { color_ = c; }
+    static void reflect();
+
+private:
+    std::string text_;
+    Color color_ = Color::white();
+    float characterSize_ = 1.0f;
+    int fontSize_ = 0;
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView() const { return fieldOfView_; }
+    void setFieldOfView(float f) { fieldOfView_ = f; }
+    float nearClipPlane() const { return near_; }
+    float farClipPlane() const { return far_; }
+    void setClipPlanes(float nearPlane, float farPlane) {
+        near_ = nearPlane;
+        far_ = farPlane;
+    }
+    float depth() const { return depth_; }
+
+    // The first enabled camera, in enable order, whose object is tagged "MainCamera"; else null.
+    static Camera* main();
+    static std::vector<Camera*> allCameras();
+
+    void onEnable() override;
+    void onDisable() override;
+    static void reflect();
+
+private:
+    float fieldOfView_ = 60.0f;
+    float near_ = 0.3f;
+    float far_ = 1000.0f;
+    float depth_ = 0.0f;
+};
+
+enum class LightType { Directional = 0, Point = 1, Spot = 2 };
+
+class Light : public Component {
+public:
+    const Color& color() const { return color_; }
+    void setColor(const Color& c) { color_ = c; }
+    float intensity() const { return intensity_; }
+    void setIntensity(float i) { intensity_ = i; }
+    LightType type() const { return type_; }
+    static void reflect();
+
+private:
+    Color color_ = Color::white();
+    float intensity_ = 1.0f;
+    LightType type_ = LightType::Directional;
+};
+
+// The world's rendering state: enabled cameras and the sky material.
+class RenderingModule : public WorldModule {
+public:
+    explicit RenderingModule(World&) {}
+    std::vector<Camera*> cameras;
+    std::shared_ptr<const Material> sky;
+};
+
+// The scene's sky material, for game code.
+struct Sky {
+    static std::shared_ptr<const Material> material() { return World::get().module<RenderingModule>().sky; }
+    static void setMaterial(std::shared_ptr<const Material> m) { World::get().module<RenderingModule>().sky = std::move(m); }
+    static void setMaterial(const Asset<Material>& m) { setMaterial(m.ptr); }
+};
+
+// Registers the "texture", "material" and "mesh" asset kinds.
+void registerRenderingAssets();
+
+}  // namespace engine
