@@ -350,6 +350,8 @@ void Impl::addProxy(Collider& c) {
     p->collider = &c;
     p->seq = c.sequence();
     c.proxy_ = p.get();
+    p->listIndex = list.size();
+    list.push_back(p.get());
     pendingAttach.push_back(p.get());
     proxies.emplace(p->seq, std::move(p));
 }
@@ -368,6 +370,9 @@ void Impl::removeProxy(Collider& c) {
             while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     }
     std::erase(pendingAttach, p);
+    list[p->listIndex] = list.back();
+    list[p->listIndex]->listIndex = p->listIndex;
+    list.pop_back();
     c.proxy_ = nullptr;
     proxies.erase(seq);
 }
@@ -449,6 +454,7 @@ void Impl::buildShape(Proxy& p, const Vec3& scale) {
     }
     p.shape = std::move(shape);
     p.key = keyFor(c, scale);
+    p.revision = c.revision_;
 }
 
 void Impl::insertProxy(Proxy& p) {
@@ -598,15 +604,15 @@ void Impl::syncPoses() {
         b->writtenPosition = pos;
         b->writtenRotation = rot;
     }
-    for (auto& [seq, pp] : proxies) {
-        Proxy& p = *pp;
-        ShapeKey key = keyFor(*p.collider, p.key.scale);
-        bool moved = chainChanged(p);
-        if (!moved && key == p.key) continue;
+    for (size_t li = 0; li < list.size(); ++li) {
+        Proxy& p = *list[li];
+        bool edited = p.revision != p.collider->revision_;
+        if (!edited && !chainChanged(p)) continue;
         ChainPose w = worldPose(p.collider->sceneObject());
         recordChain(p);
         p.pose = poseFor(*p.collider, w);
-        key.scale = w.scale;
+        ShapeKey key = keyFor(*p.collider, w.scale);
+        p.revision = p.collider->revision_;
         if (!(key == p.key)) {
             // A new shape, or trigger turned solid: build and insert afresh.
             if (key.trigger != p.key.trigger) {

@@ -50,9 +50,15 @@ public:
     virtual ColliderShape shape() const = 0;
 
     bool isTrigger() const { return isTrigger_; }
-    void setTrigger(bool on) { isTrigger_ = on; }
+    void setTrigger(bool on) {
+        isTrigger_ = on;
+        ++revision_;
+    }
     const Vec3& center() const { return center_; }
-    void setCenter(const Vec3& c) { center_ = c; }
+    void setCenter(const Vec3& c) {
+        center_ = c;
+        ++revision_;
+    }
 
     // The rigid body on this object or the nearest ancestor, while both take part in physics.
     RigidBody* attachedRigidBody() const;
@@ -75,6 +81,7 @@ protected:
 
     bool isTrigger_ = false;
     Vec3 center_{0, 0, 0};
+    uint32_t revision_ = 0;  // bumped by every setter: physics rebuilds the shape when it moved on
 
 private:
     friend class PhysicsWorld;
@@ -87,7 +94,10 @@ class BoxCollider : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Box; }
     const Vec3& size() const { return size_; }
-    void setSize(const Vec3& s) { size_ = s; }
+    void setSize(const Vec3& s) {
+        size_ = s;
+        ++revision_;
+    }
     // The size physics uses: a component that is not positive becomes its magnitude, or 0.001
     // when zero (warned once per collider).
     Vec3 effectiveSize() const;
@@ -102,11 +112,20 @@ class CapsuleCollider : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Capsule; }
     float radius() const { return radius_; }
-    void setRadius(float r) { radius_ = r; }
+    void setRadius(float r) {
+        radius_ = r;
+        ++revision_;
+    }
     float height() const { return height_; }
-    void setHeight(float h) { height_ = h; }
+    void setHeight(float h) {
+        height_ = h;
+        ++revision_;
+    }
     CapsuleDirection direction() const { return direction_; }
-    void setDirection(CapsuleDirection d) { direction_ = d; }
+    void setDirection(CapsuleDirection d) {
+        direction_ = d;
+        ++revision_;
+    }
     // Radius clamped to at least 0.001; a height below the diameter becomes the diameter (a
     // sphere). Each problem is warned once per collider.
     float effectiveRadius() const;
@@ -125,7 +144,10 @@ class SphereCollider : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Sphere; }
     float radius() const { return radius_; }
-    void setRadius(float r) { radius_ = r; }
+    void setRadius(float r) {
+        radius_ = r;
+        ++revision_;
+    }
     float effectiveRadius() const;
     static void reflect();
 

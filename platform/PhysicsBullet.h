@@ -81,6 +81,8 @@ struct Proxy {
     bool inWorld = false;
     int group = 0;
     ShapeKey key;
+    uint32_t revision = 0;  // the collider's revision the shape was built from
+    size_t listIndex = 0;   // position in Impl::list
     std::vector<ChainLevel> chain;  // the object's and ancestors' local poses at the last sync
     btTransform pose;               // world pose of the shape
 };
@@ -122,6 +124,7 @@ struct Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
 
     std::unordered_map<uint64_t, std::unique_ptr<Proxy>> proxies;  // by collider sequence
+    std::vector<Proxy*> list;                                       // the same, for the per-tick sweep
     std::vector<Proxy*> pendingAttach;
     std::map<uint64_t, std::unique_ptr<Body>> bodies;  // by registration sequence
     std::unordered_map<const RigidBody*, Body*> bodyOf;
