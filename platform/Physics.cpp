@@ -405,9 +405,14 @@ void Impl::removeBody(RigidBody& rb) {
     for (auto* v : vehicles) v->bodyGone(rb);
     while (b->compound->getNumChildShapes() > 0) b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
     if (b->inWorld) dynamics->removeRigidBody(b->body.get());
-    // Its colliders fall to an ancestor's body or become static at the next sync.
+    // Its colliders fall to an ancestor's body or become static at the next sync; their contacts
+    // end silently, as if the colliders had been disabled.
     for (auto& [s, p] : proxies)
-        if (p->body == b) p->body = nullptr;
+        if (p->body == b) {
+            p->body = nullptr;
+            uint64_t seq = p->seq;
+            std::erase_if(contacts, [seq](const PairKey& k) { return k.a == seq || k.b == seq; });
+        }
     attachAllDirty = true;
     bodyOf.erase(&rb);
     rb.body_ = nullptr;

@@ -12,7 +12,8 @@
 //   - one pair's report goes to the live components of the lower collider's object, then of the
 //     higher collider's object, then of the object carrying each side's rigid body when that is
 //     another object; each receives the other side's collider;
-//   - a collider that is disabled, deactivated or destroyed leaves its contacts silently (no exit);
+//   - a collider that is disabled, deactivated or destroyed (or whose rigid body is disabled)
+//     leaves its contacts silently (no exit);
 //     enabled again while overlapping, it reports a new enter; an object whose destruction is
 //     pending gets no further reports.
 

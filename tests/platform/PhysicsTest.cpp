@@ -244,3 +244,31 @@ TEST_F(PhysicsFixture, BadSizesAreClampedWithOneWarningNamingObjectAndField) {
     EXPECT_FLOAT_EQ(cap2.effectiveHeight(), 1.0f);
     EXPECT_EQ(physics().overlapBox({0, 0.45f, 0}, {0.1f, 0.01f, 0.1f}).size(), 1u) << "clamped to a sphere of r 0.5";
 }
+
+TEST_F(PhysicsFixture, BodiesTakeAndReleaseTheirCollidersAndEditsTakeEffectNextTick) {
+    volume("Zone", {0, 0, 0});
+    auto& ball = world.createObject("Ball");
+    auto& sphere = ball.addComponent<SphereCollider>();
+    ball.addComponent<TriggerLog>();
+    tick();
+    EXPECT_TRUE(take().empty()) << "no body: static against static";
+    auto& rb = ball.addComponent<RigidBody>();
+    rb.setKinematic(true);
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.enter(Ball)", "Ball.enter(Zone)"}));
+    EXPECT_EQ(sphere.attachedRigidBody(), &rb);
+    rb.setEnabled(false);
+    tick();
+    EXPECT_TRUE(take().empty()) << "the body went: the pair ends silently";
+    EXPECT_EQ(sphere.attachedRigidBody(), nullptr);
+    rb.setEnabled(true);
+    tick();
+    take();
+    // Shrinking the sphere out of the zone from inside a report is an exit on the next tick.
+    ball.transform().setPosition({1.2f, 0, 0});
+    ball.getComponent<TriggerLog>()->onReport = [&](const char*, Collider&) { sphere.setRadius(0.1f); };
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.stay(Ball)", "Ball.stay(Zone)"}));
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.exit(Ball)", "Ball.exit(Zone)"}));
+}
