@@ -64,7 +64,7 @@ public:
         std::filesystem::path assetsRoot;
         bool deterministic = true;  // background loads finish at a fixed frame boundary
         std::unique_ptr<Host> host;
-        bool openSettings = true;   // read stored settings from the host's save directory
+        bool openSettings = false;  // read stored settings from the host's save directory (the game does; tests keep them in memory)
     };
 
     World();
