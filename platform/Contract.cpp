@@ -12,6 +12,16 @@ SceneObject* ContractCheck::requireChild(const SceneObject* base, std::string_vi
     return o;
 }
 
+SceneObject* ContractCheck::requireChildAt(const SceneObject* base, std::string_view path, std::string_view what) {
+    if (!base) {
+        fail(std::string(what) + ": its parent is missing");
+        return nullptr;
+    }
+    SceneObject* o = base->childAt(path);
+    if (!o) fail(std::string(what) + ": " + base->path() + " has no child at " + std::string(path));
+    return o;
+}
+
 namespace {
 void walk(const SceneObject& o, std::vector<std::string>& errors) {
     for (auto& c : o.components()) {

@@ -22,6 +22,8 @@ public:
     }
     // A descendant of base by relative path ("2/0"); reports what it is for when missing.
     SceneObject* requireChild(const SceneObject* base, std::string_view path, std::string_view what);
+    // The same by child positions only ("2/0").
+    SceneObject* requireChildAt(const SceneObject* base, std::string_view path, std::string_view what);
     template <class T>
     bool requireSet(const T& ref, std::string_view field) {
         return require(static_cast<bool>(ref), std::string(field) + " is not set");

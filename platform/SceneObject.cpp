@@ -137,6 +137,21 @@ SceneObject* SceneObject::find(std::string_view path) const {
     return const_cast<SceneObject*>(cur);
 }
 
+SceneObject* SceneObject::childAt(std::string_view path) const {
+    const SceneObject* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view seg = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (seg.empty()) continue;
+        size_t index = 0;
+        auto [p, ec] = std::from_chars(seg.data(), seg.data() + seg.size(), index);
+        if (ec != std::errc() || p != seg.data() + seg.size() || index >= cur->children_.size()) return nullptr;
+        cur = cur->children_[index].get();
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
 SceneObject& SceneObject::root() {
     SceneObject* o = this;
     while (SceneObject* p = o->parent()) o = p;

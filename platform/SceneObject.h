@@ -102,6 +102,8 @@ public:
     // Relative path: segments separated by '/', each a child's name or, when no child has that
     // name, a child position ("Levels/6/4"). Inactive objects are found too.
     SceneObject* find(std::string_view path) const;
+    // Relative path of child positions only ("2/0": child 0 of child 2); names are not looked at.
+    SceneObject* childAt(std::string_view path) const;
     // The hierarchy root of this object (itself when it has no parent).
     SceneObject& root();
     // Path from the scene root, for messages.
