@@ -3,7 +3,12 @@
 #include "ads/RegisterAds.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
+#include "cutscenes/TimelineEvents.h"
 #include "mission/CarComponents.h"
+#include "mission/CarConditioner.h"
+#include "mission/Conditioner.h"
+#include "mission/GameManager.h"
+#include "mission/SmallTriggers.h"
 #include "platform/EngineTypes.h"
 
 namespace game {
@@ -14,6 +19,16 @@ void registerAll() {
     CarComponents::reflect();
     TimelineManager::reflect();
     TimelineController::reflect();
+    TimelineEvents::reflect();
+    GameManager::reflect();
+    Conditioner::reflect();
+    PlayerActorConditioner::reflect();
+    CarConditioner::reflect();
+    Check::reflect();
+    FollowToBus::reflect();
+    TvSystem::reflect();
+    CityActivator::reflect();
+    DelayTriggerEvent::reflect();
     registerAdsTypes();
 }
 

@@ -1,0 +1,53 @@
+#include "mission/CarConditioner.h"
+
+#include "mission/GameManager.h"
+#include "platform/Log.h"
+#include "platform/Vehicle.h"
+
+namespace game {
+
+void CarConditioner::stopCar() {
+    if (auto* car = sceneObject().getComponent<engine::VehicleController>())
+        car->setCanControl(false);
+    else
+        engine::Log::error("CarConditioner: " + sceneObject().path() + " has no vehicle controller");
+}
+
+void CarConditioner::onTriggerEnter(engine::Collider& v) {
+    engine::SceneObject& o = v.sceneObject();
+    GameManager* gm = GameManager::instance.get();
+    const std::string& name = o.name();
+    if (name == "Park") {
+        stopCar();
+        o.setActive(false);
+        if (gm) gm->requestCutscene(Cutscene::ParkEnter);
+    }
+    if (name == "ParkHome") {
+        stopCar();
+        o.setActive(false);
+        if (gm) gm->requestCutscene(Cutscene::Kids_Return);
+    } else if (name == "Stop") {
+        stopCar();
+        if (gm && gm->levels) {
+            if (gm->currentLevel == 7) {
+                if (auto* marker = gm->levels->childAt("7/3")) marker->setActive(false);
+            } else if (gm->currentLevel == 6) {
+                if (auto* marker = gm->levels->childAt("6/4")) marker->setActive(false);
+            }
+        }
+        o.setActive(false);
+    } else if (name == "waterPlane") {
+        if (gm && gm->CarCam)
+            if (auto* cam = gm->CarCam->getComponent<engine::CarCamera>()) cam->setCar(nullptr);
+        invoke("GameOverFun", 3.0f);
+    }
+}
+
+void CarConditioner::GameOverFun() {
+    if (GameManager* gm = GameManager::instance.get()) gm->GameOver();
+    destroy();
+}
+
+void CarConditioner::reflect() { engine::Reflect<CarConditioner>("CarConditioner").op("GameOverFun", &CarConditioner::GameOverFun); }
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#pragma once
+// On the family car: the ends of the drives ("Park", "ParkHome", "Stop") and the water.
+
+#include "platform/FieldCodecs.h"
+#include "platform/Physics.h"
+
+namespace game {
+
+class CarConditioner : public engine::Component {
+public:
+    void onTriggerEnter(engine::Collider& other) override;
+    static void reflect();
+
+private:
+    void GameOverFun();
+    void stopCar();
+};
+
+}  // namespace game
