@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace game {
 
@@ -10,9 +9,13 @@ size_t formatCountdown(float timer, char* buf) {
     int minutes = static_cast<int>(timer) / 60;  // the cast truncates towards zero
     float remainder = std::fmod(timer, 60.0f);
     double rounded = std::round(static_cast<double>(remainder));  // halves away from zero
-    const char* sign = (remainder < 0.0f && rounded == 0.0) ? "-" : "";
-    int n = std::snprintf(buf, 32, "%d:%s%.0f", minutes, sign, rounded == 0.0 ? 0.0 : rounded);
-    return n < 0 ? 0 : static_cast<size_t>(n);
+    char* p = std::to_chars(buf, buf + 31, minutes).ptr;
+    *p++ = ':';
+    if (remainder < 0.0f && rounded == 0.0) *p++ = '-';  // the sign of a value that rounds to zero stays
+    // |remainder| < 60, so the rounded seconds fit an int.
+    p = std::to_chars(p, buf + 31, static_cast<int>(rounded)).ptr;
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
 }
 
 std::string formatFloat(float value) {
