@@ -56,6 +56,33 @@ struct Step {
     void disableT() const { box(&T, false); }
     void complete(float seconds) const { gm.invoke("LevelCompletefunction", seconds); }
     void request(Cutscene c) const { gm.requestCutscene(c); }
+
+    // A drop point: the first put-down (placed 0) releases the second item, the second ends the
+    // level through `last`. Food also shows L/1/1/0; trays and food also hide marker L/3/0.
+    template <class Last>
+    void putDown(const engine::Ref<engine::SceneObject>& holder, int& counter, int placed, const char* firstText,
+                 bool food, bool hidesMarker0, Last last) const {
+        if (placed <= 0) {
+            off(item(holder, 0));
+            on(t("0"));
+            box(L("1/1"), true);
+            on(L("3/1"));
+            off(t("1"));
+            on(L("1/1/1"));
+            if (food) on(L("1/1/0"));
+            off(t("2"));
+            if (hidesMarker0) off(L("3/0"));
+            text(firstText);
+        } else {
+            off(item(holder, 1));
+            on(t("0"));
+            off(t("2"));
+            last();
+        }
+        carrying(false);
+        ++counter;
+        disableT();
+    }
 };
 
 }  // namespace
@@ -119,70 +146,20 @@ void GameManager::ActionBtn_Fun() {
             s.carrying(true);
             s.hideT();
         } else if (name == "dropPointBag") {
-            if (bags <= 0) {
-                Step::off(Step::item(cond->Bags, 0));
-                Step::on(s.t("0"));
-                Step::box(s.L("1/1"), true);
-                Step::on(s.L("3/1"));
-                Step::off(s.t("1"));
-                Step::on(s.L("1/1/1"));
-                Step::off(s.t("2"));
-                s.text("Now Go back and bring the other bag here.");
-            } else {
-                Step::off(Step::item(cond->Bags, 1));
-                Step::on(s.t("0"));
-                Step::off(s.t("2"));
-                s.complete(3);
-            }
-            s.carrying(false);
-            ++cond->bagPlaced;
-            s.disableT();
+            s.putDown(cond->Bags, cond->bagPlaced, bags, "Now Go back and bring the other bag here.", false, false,
+                      [&] { s.complete(3); });
         } else if (name == "dropPointTray") {
-            if (trays <= 0) {
-                Step::off(Step::item(cond->Trays, 0));
-                Step::on(s.t("0"));
-                Step::box(s.L("1/1"), true);
-                Step::on(s.L("3/1"));
-                Step::off(s.t("1"));
-                Step::on(s.L("1/1/1"));
-                Step::off(s.t("2"));
-                Step::off(s.L("3/0"));
-                s.text("Now Go back and bring the other Tray here.");
-            } else {
-                Step::off(Step::item(cond->Trays, 1));
-                Step::on(s.t("0"));
-                Step::off(s.t("2"));
+            s.putDown(cond->Trays, cond->TrayPlaced, trays, "Now Go back and bring the other Tray here.", false, true, [&] {
                 if (currentLevel == 13) {
                     engine::Log::info("pkrlo");
                     s.request(Cutscene::dinnerTwo);
                 } else {
                     s.complete(3);
                 }
-            }
-            s.carrying(false);
-            ++cond->TrayPlaced;
-            s.disableT();
+            });
         } else if (name == "dropPointFood") {
-            if (foods <= 0) {
-                Step::off(Step::item(cond->Foods, 0));
-                Step::on(s.t("0"));
-                Step::box(s.L("1/1"), true);
-                Step::on(s.L("3/1"));
-                Step::off(s.t("1"));
-                Step::on(s.L("1/1/1"));
-                Step::on(s.L("1/1/0"));
-                Step::off(s.t("2"));
-                Step::off(s.L("3/0"));
-                s.text("Now Pick up the Meat Cutlets and bring here.");
-            } else {
-                Step::off(Step::item(cond->Foods, 1));
-                Step::on(s.t("0"));
-                Step::off(s.t("2"));
-                s.complete(3);
-            }
-            s.carrying(false);
-            ++cond->FoodPlaced;
-            s.disableT();
+            s.putDown(cond->Foods, cond->FoodPlaced, foods, "Now Pick up the Meat Cutlets and bring here.", true, true,
+                      [&] { s.complete(3); });
         } else if (name == "Clothes") {
             Step::on(cond->clothes.get());
             s.carrying(true);

@@ -112,45 +112,36 @@ size_t SceneObject::siblingIndex() const {
     return 0;
 }
 
-SceneObject* SceneObject::find(std::string_view path) const {
-    const SceneObject* cur = this;
-    while (!path.empty()) {
+namespace {
+// Walks a '/'-separated path; pick(current, segment) gives the next object or null.
+template <class Pick>
+SceneObject* walkPath(const SceneObject* cur, std::string_view path, Pick pick) {
+    while (cur && !path.empty()) {
         size_t slash = path.find('/');
         std::string_view seg = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        if (seg.empty()) continue;
-        const SceneObject* next = nullptr;
-        for (auto& ch : cur->children_)
-            if (ch->name_ == seg) {
-                next = ch.get();
-                break;
-            }
-        if (!next) {
-            size_t index = 0;
-            auto [p, ec] = std::from_chars(seg.data(), seg.data() + seg.size(), index);
-            if (ec == std::errc() && p == seg.data() + seg.size() && index < cur->children_.size())
-                next = cur->children_[index].get();
-        }
-        if (!next) return nullptr;
-        cur = next;
+        if (!seg.empty()) cur = pick(*cur, seg);
     }
     return const_cast<SceneObject*>(cur);
 }
 
-SceneObject* SceneObject::childAt(std::string_view path) const {
-    const SceneObject* cur = this;
-    while (!path.empty()) {
-        size_t slash = path.find('/');
-        std::string_view seg = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        if (seg.empty()) continue;
-        size_t index = 0;
-        auto [p, ec] = std::from_chars(seg.data(), seg.data() + seg.size(), index);
-        if (ec != std::errc() || p != seg.data() + seg.size() || index >= cur->children_.size()) return nullptr;
-        cur = cur->children_[index].get();
-    }
-    return const_cast<SceneObject*>(cur);
+const SceneObject* byPosition(const SceneObject& o, std::string_view seg) {
+    size_t index = 0;
+    auto [p, ec] = std::from_chars(seg.data(), seg.data() + seg.size(), index);
+    if (ec != std::errc() || p != seg.data() + seg.size()) return nullptr;
+    return o.child(index);
 }
+}  // namespace
+
+SceneObject* SceneObject::find(std::string_view path) const {
+    return walkPath(this, path, [](const SceneObject& o, std::string_view seg) -> const SceneObject* {
+        for (auto& ch : o.children())
+            if (ch->name() == seg) return ch.get();
+        return byPosition(o, seg);
+    });
+}
+
+SceneObject* SceneObject::childAt(std::string_view path) const { return walkPath(this, path, byPosition); }
 
 SceneObject& SceneObject::root() {
     SceneObject* o = this;
