@@ -13,6 +13,8 @@ std::string usage() {
            "                     or ~/.local/share/nanaday)\n"
            "  --scenes-dir DIR   read scenes from DIR\n"
            "  --log FILE         also append the log to FILE\n"
+           "  --script FILE      headless: play the input script FILE, then exit (0: every\n"
+           "                     expectation held, 1: one failed)\n"
            "  --network KIND     network reachability the game sees: none, mobile, wifi or auto\n"
            "                     (auto: any network interface other than loopback that is up)\n"
            "  --help             show this text\n"
@@ -44,6 +46,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!needValue(i, a, r.options.saveDir)) return r;
         } else if (a == "--scenes-dir") {
             if (!needValue(i, a, r.options.scenesDir)) return r;
+        } else if (a == "--script") {
+            if (!needValue(i, a, r.options.script)) return r;
         } else if (a == "--log") {
             if (!needValue(i, a, r.options.logFile)) return r;
         } else if (a == "--network") {

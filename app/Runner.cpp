@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/Script.h"
 #include "mission/RegisterAll.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -29,6 +30,16 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     auto host = std::make_unique<engine::HeadlessHost>();
     if (!options.saveDir.empty()) host->saveDir = options.saveDir;
     host->network = networkFromOption(options.network);
+    std::unique_ptr<Script> script;
+    if (!options.script.empty()) {
+        std::string error;
+        script = Script::load(options.script, error);
+        if (!script) {
+            engine::Log::error(error);
+            return 2;
+        }
+        host->defaultPopupAnswer = std::nullopt;  // the script answers popups
+    }
     engine::World::Options wo;
     wo.host = std::move(host);
     wo.assetsRoot = findScenesDir(options, exe);
@@ -41,6 +52,15 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     }
     std::string scene = options.scene.empty() ? world.assets().buildList().at(0)->name : options.scene;
     if (!world.loadSceneNow(scene)) return 1;
+    if (script) {
+        ScriptResult r = script->run(world);
+        if (options.frames) world.runFrames(static_cast<int>(*options.frames));
+        world.settings().flush();
+        for (auto& f : r.failures) engine::Log::error(f);
+        engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " +
+                          (r.ok ? "all held" : std::to_string(r.failures.size()) + " failed"));
+        return r.ok ? 0 : 1;
+    }
     long frames = options.frames.value_or(600);
     for (long i = 0; i < frames; ++i) world.frame(1.0f / 60.0f);
     engine::Log::info("Ran " + std::to_string(frames) + " frames; scene \"" + world.activeSceneName() + "\"");

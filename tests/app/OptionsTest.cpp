@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "app/Options.h"
 #include "app/Runner.h"
@@ -54,6 +55,16 @@ TEST(Program, ExitStatusAndMessages) {
     EXPECT_EQ(run("--headless --frames 5 --save-dir " + dir.path.string() + " --log " + (dir.path / "log.txt").string(), &out), 0);
     EXPECT_NE(out.find("Ran 5 frames"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.path / "log.txt"));
+    EXPECT_EQ(run("--headless --script " + (dir.path / "none.json").string() + " --save-dir " + dir.path.string(), &out), 2);
+    EXPECT_NE(out.find("none.json: cannot be read"), std::string::npos);
+    {
+        std::ofstream(dir.path / "ok.json") << R"({"steps": [{"wait": 1}, {"expect": {"scene": "Splash"}}]})";
+        std::ofstream(dir.path / "bad.json") << R"({"steps": [{"expect": {"scene": "GamePlay"}}]})";
+    }
+    EXPECT_EQ(run("--headless --script " + (dir.path / "ok.json").string() + " --save-dir " + dir.path.string(), &out), 0);
+    EXPECT_NE(out.find("2 steps, all held"), std::string::npos);
+    EXPECT_EQ(run("--headless --script " + (dir.path / "bad.json").string() + " --save-dir " + dir.path.string(), &out), 1);
+    EXPECT_NE(out.find("steps[0]: the scene is \"Splash\""), std::string::npos);
     EXPECT_EQ(run("--headless --frames 1 --scene Nowhere --save-dir " + dir.path.string(), &out), 1);
     EXPECT_NE(out.find("Cannot load scene \"Nowhere\""), std::string::npos);
 }

@@ -1,0 +1,53 @@
+#pragma once
+// The headless runner's input script: what a player does, step by step, and what must hold.
+//
+//   {"steps": [
+//     {"wait": 2.5},                                  seconds of (headless, 60 fps) time
+//     {"frames": 10},
+//     {"press": "HUD/ActionBtn"},                     click the Button on that object
+//     {"key": "1"},                                   press a key for one frame
+//     {"type": "12"},                                 characters typed in one frame
+//     {"drag": {"finger": 0, "from": [x, y], "to": [x, y], "seconds": 0.5}},
+//     {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.5, "timeout": 20}},
+//     {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "brake": 0, "seconds": 2}},
+//     {"popup": 0},                                   press a button of the oldest open popup
+//     {"closeAd": true},                              close the open full-screen ad
+//     {"until": <condition>, "timeout": 30},          run frames until the condition holds
+//     {"expect": <condition>}                         the condition must hold now
+//   ]}
+// Conditions: {"active": path}, {"inactive": path}, {"text": [path, value]}, {"scene": name},
+// {"log": line}, {"setting": [key, value]}, {"all": [conditions]}.
+// "walk" steers the object's walking body straight at the target's position.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+struct ScriptResult {
+    bool ok = true;
+    std::vector<std::string> failures;  // each names the step and what was found
+    int steps = 0;
+};
+
+class Script {
+public:
+    // Null with error naming the file and step for an unusable script.
+    static std::unique_ptr<Script> parse(const nlohmann::json& doc, const std::string& label, std::string& error);
+    static std::unique_ptr<Script> load(const std::string& file, std::string& error);
+
+    // Runs the steps on the world, 60 frames per second.
+    ScriptResult run(engine::World& world) const;
+
+private:
+    std::vector<nlohmann::json> steps_;
+    std::string label_;
+};
+
+}  // namespace app
