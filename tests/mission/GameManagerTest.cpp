@@ -208,4 +208,17 @@ TEST(GameManagerTime, MenuAndLoadingSequence) {
     EXPECT_EQ(m.world.activeSceneName(), "");
     m.world.runFor(0.2);
     EXPECT_EQ(m.world.activeSceneName(), "Main Menu");
+    EXPECT_TRUE(m.adsAt.empty()) << "the loading sequence asks for no ad";
+}
+
+TEST(GameManagerTime, MenuAndRestartAskForTheAdLast) {
+    Mission m(2);
+    m.begin();
+    m.gm->Pause();
+    m.gm->Menu();
+    EXPECT_EQ(m.adsAt.back(), "scale 1 pause loading") << "time scale 1 and the loading overlay before the ad";
+    m.gm->Restart();
+    EXPECT_EQ(m.ads->interstitialRequests, 3);
+    m.world.frame(1.0f / 60);
+    EXPECT_EQ(m.world.activeSceneName(), "GamePlay") << "the last request wins";
 }
