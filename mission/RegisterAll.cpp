@@ -1,6 +1,10 @@
 #include "mission/RegisterAll.h"
 
 #include "ads/RegisterAds.h"
+#include "cameras/RegisterCameras.h"
+#include "fittings/RegisterFittings.h"
+#include "frontend/RegisterFrontend.h"
+#include "vehicles/RegisterVehicles.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
 #include "cutscenes/TimelineEvents.h"
@@ -30,6 +34,10 @@ void registerAll() {
     CityActivator::reflect();
     DelayTriggerEvent::reflect();
     registerAdsTypes();
+    registerCamerasTypes();
+    registerVehiclesTypes();
+    registerFittingsTypes();
+    registerFrontendTypes();
 }
 
 }  // namespace game

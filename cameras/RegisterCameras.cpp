@@ -1,0 +1,7 @@
+#include "cameras/RegisterCameras.h"
+
+namespace game {
+
+void registerCamerasTypes() {}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "fittings/RegisterFittings.h"
+
+namespace game {
+
+void registerFittingsTypes() {}
+
+}  // namespace game

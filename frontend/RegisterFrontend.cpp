@@ -1,0 +1,7 @@
+#include "frontend/RegisterFrontend.h"
+
+namespace game {
+
+void registerFrontendTypes() {}
+
+}  // namespace game

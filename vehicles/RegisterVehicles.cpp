@@ -1,0 +1,7 @@
+#include "vehicles/RegisterVehicles.h"
+
+namespace game {
+
+void registerVehiclesTypes() {}
+
+}  // namespace game
