@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Physics.h"
 #include "platform/SceneObject.h"
@@ -28,6 +30,12 @@ inline engine::BoxCollider& makeVolume(engine::SceneObject& o, const std::string
     box->setCenter({0, size.y / 2, 0});
     return *box;
 }
+
+// Notes the scaled time of every trigger enter its object gets, by the other side's object name.
+struct EnterClock : engine::Component {
+    std::vector<std::pair<std::string, double>> enters;
+    void onTriggerEnter(engine::Collider& other) override { enters.push_back({other.sceneObject().name(), world().time()}); }
+};
 
 // A walking capsule (feet at the object's origin) on a ground plane at y 0.
 struct Walker {
