@@ -48,6 +48,15 @@ void CarConditioner::GameOverFun() {
     destroy();
 }
 
-void CarConditioner::reflect() { engine::Reflect<CarConditioner>("CarConditioner").op("GameOverFun", &CarConditioner::GameOverFun); }
+// The destinations take the controls away through the car's own controller.
+void CarConditioner::checkContract(engine::ContractCheck& c) const {
+    c.require(sceneObject().getComponent<engine::VehicleController>() != nullptr, "its object has no VehicleController");
+}
+
+void CarConditioner::reflect() {
+    engine::Reflect<CarConditioner>("CarConditioner")
+        .op("GameOverFun", &CarConditioner::GameOverFun)
+        .contract(&CarConditioner::checkContract);
+}
 
 }  // namespace game

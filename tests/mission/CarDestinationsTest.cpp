@@ -176,3 +176,15 @@ TEST(LunchCheck, OnlyTheCarSetsUpLunchOnce) {
     EXPECT_EQ(d.m.brief->text, "Now get back to your kids and enjoy Lunch with them.");
     EXPECT_FALSE(d.m.box->activeSelf()) << "the text box is not switched on";
 }
+
+TEST(CarDestinations, ACarWithoutItsControllerIsReportedWhenTheSceneLoads) {
+    Json scene = {{"objects",
+                   {{{"name", "Car"}, {"components", {{{"type", "CarConditioner"}}}}},
+                    {{"name", "GoodCar"}, {"components", {{{"type", "VehicleController"}}, {{"type", "CarConditioner"}}}}}}}};
+    AssetDB assets;
+    auto r = parseSceneJson(scene, "GamePlay.json", assets);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("Car"), std::string::npos);
+    EXPECT_NE(r.errors[0].find("its object has no VehicleController"), std::string::npos);
+    EXPECT_EQ(r.errors[0].find("GoodCar"), std::string::npos);
+}
