@@ -8,7 +8,8 @@ std::string usage() {
     return "Usage: nanaday [options]\n"
            "  --headless         run without a window (deterministic, 60 frames per second)\n"
            "  --scene NAME       start in scene NAME instead of the first scene of the build\n"
-           "  --frames N         headless: run N frames, then exit (default 600)\n"
+           "  --frames N         run N frames, then exit (headless default 600; window: until closed)\n"
+           "  --screenshot FILE  window: save the last of the --frames frames as a PNG picture\n"
            "  --save-dir DIR     keep stored progress in DIR (default $XDG_DATA_HOME/nanaday\n"
            "                     or ~/.local/share/nanaday)\n"
            "  --scenes-dir DIR   read scenes from DIR\n"
@@ -46,6 +47,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!needValue(i, a, r.options.saveDir)) return r;
         } else if (a == "--scenes-dir") {
             if (!needValue(i, a, r.options.scenesDir)) return r;
+        } else if (a == "--screenshot") {
+            if (!needValue(i, a, r.options.screenshot)) return r;
         } else if (a == "--script") {
             if (!needValue(i, a, r.options.script)) return r;
         } else if (a == "--log") {

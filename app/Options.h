@@ -14,6 +14,7 @@ struct Options {
     std::string saveDir;          // empty: the user's data directory
     std::string logFile;
     std::string script;           // headless input script (app/Script.h)
+    std::string screenshot;       // window: after --frames frames, save the picture as PNG
     std::string scenesDir;        // empty: the installed or source scenes folder
     std::string network = "auto"; // none, mobile, wifi or auto (ask the operating system)
     bool help = false;

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/Options.h"
+#include "app/Desktop.h"
 #include "app/Runner.h"
 #include "platform/Log.h"
 
@@ -24,6 +25,11 @@ int main(int argc, char** argv) {
         std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
         return 2;
     }
-    if (!o.headless) engine::Log::info("The desktop front end is not built yet: running the headless runner.");
-    return app::runHeadless(o, std::filesystem::absolute(argv[0]));
+    std::filesystem::path exe = std::filesystem::absolute(argv[0]);
+    if (!o.headless) {
+        int status = app::runDesktop(o, exe);
+        if (status != 3) return status;
+        engine::Log::info("Running headless instead.");
+    }
+    return app::runHeadless(o, exe);
 }

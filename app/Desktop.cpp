@@ -1,0 +1,503 @@
+// Desktop front end. The engine knows nothing of this file: it reads the world to draw it and
+// feeds input through the same calls the headless runner uses.
+//
+// Rendering: one flat-shaded pass over the enabled mesh renderers, seen from the main camera (or
+// the first enabled camera), lit by the first light; primitive meshes are built once. The UI
+// model is drawn with Dear ImGui's draw lists at the rectangles its layouts give; popups and open
+// test ads are ImGui windows over everything.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include "app/Desktop.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui/backends/imgui_impl_opengl3.h>
+#include <imgui/backends/imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+
+#include "app/Runner.h"
+#include "app/Script.h"
+#include "mission/RegisterAll.h"
+#include "platform/AdsSdk.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Popups.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+
+namespace app {
+
+namespace {
+
+using engine::Vec3;
+
+struct Mesh {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+};
+
+void pushTri(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c) {
+    Vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    for (Vec3 p : {a, b, c}) v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+void pushSmooth(std::vector<float>& v, Vec3 p, Vec3 n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+
+std::vector<float> boxMesh() {
+    std::vector<float> v;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float s : {-0.5f, 0.5f}) {
+            Vec3 n(0), u(0), w(0);
+            n[axis] = s * 2;
+            u[(axis + 1) % 3] = 0.5f;
+            w[(axis + 2) % 3] = 0.5f;
+            Vec3 c = n * 0.5f;
+            Vec3 a = c - u - w, b = c + u - w, d = c + u + w, e = c - u + w;
+            if (s > 0) {
+                pushTri(v, a, b, d);
+                pushTri(v, a, d, e);
+            } else {
+                pushTri(v, a, d, b);
+                pushTri(v, a, e, d);
+            }
+        }
+    return v;
+}
+
+// A lathe around y: radius r(t) and height y(t) for t in 0..1 from bottom to top.
+template <class R, class Y>
+std::vector<float> latheMesh(int rings, int segments, R radius, Y height) {
+    std::vector<float> v;
+    auto point = [&](int i, int j, Vec3& p, Vec3& n) {
+        float t = float(i) / float(rings);
+        float a = 2.0f * float(M_PI) * float(j) / float(segments);
+        float r = radius(t), y = height(t);
+        p = Vec3(r * std::cos(a), y, r * std::sin(a));
+        float dt = 1e-3f;
+        float dr = radius(std::min(1.0f, t + dt)) - radius(std::max(0.0f, t - dt));
+        float dy = height(std::min(1.0f, t + dt)) - height(std::max(0.0f, t - dt));
+        Vec3 radial(std::cos(a), 0, std::sin(a));
+        n = glm::length(Vec3(dy, -dr, 0)) > 0 ? glm::normalize(radial * dy - Vec3(0, dr, 0)) : Vec3(0, 1, 0);
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            Vec3 p[4], n[4];
+            point(i, j, p[0], n[0]);
+            point(i + 1, j, p[1], n[1]);
+            point(i + 1, j + 1, p[2], n[2]);
+            point(i, j + 1, p[3], n[3]);
+            for (int k : {0, 2, 1, 0, 3, 2}) pushSmooth(v, p[k], n[k]);
+        }
+    return v;
+}
+
+std::vector<float> sphereMesh() {
+    return latheMesh(16, 24, [](float t) { return 0.5f * std::sin(float(M_PI) * t); },
+                     [](float t) { return -0.5f * std::cos(float(M_PI) * t); });
+}
+
+std::vector<float> capsuleMesh() {  // height 2, radius 0.5, like a default capsule collider
+    return latheMesh(24, 24,
+                     [](float t) {
+                         if (t < 0.25f) return 0.5f * std::sin(float(M_PI) * 2 * t);
+                         if (t > 0.75f) return 0.5f * std::sin(float(M_PI) * 2 * (1 - t));
+                         return 0.5f;
+                     },
+                     [](float t) {
+                         if (t < 0.25f) return -0.5f - 0.5f * std::cos(float(M_PI) * 2 * t);
+                         if (t > 0.75f) return 0.5f + 0.5f * std::cos(float(M_PI) * 2 * (1 - t));
+                         return -0.5f + 2.0f * (t - 0.25f);
+                     });
+}
+
+std::vector<float> cylinderMesh() {  // height 2, radius 0.5, with caps
+    std::vector<float> v = latheMesh(1, 24, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; });
+    for (int j = 0; j < 24; ++j) {
+        float a0 = 2.0f * float(M_PI) * float(j) / 24, a1 = 2.0f * float(M_PI) * float(j + 1) / 24;
+        for (float y : {-1.0f, 1.0f}) {
+            Vec3 c(0, y, 0), p0(0.5f * std::cos(a0), y, 0.5f * std::sin(a0)), p1(0.5f * std::cos(a1), y, 0.5f * std::sin(a1));
+            if (y > 0)
+                pushTri(v, c, p1, p0);
+            else
+                pushTri(v, c, p0, p1);
+        }
+    }
+    return v;
+}
+
+std::vector<float> planeMesh() {  // 10 x 10 units facing up
+    std::vector<float> v;
+    pushTri(v, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5});
+    pushTri(v, {-5, 0, -5}, {5, 0, 5}, {5, 0, -5});
+    return v;
+}
+
+Mesh upload(const std::vector<float>& data) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    m.count = GLsizei(data.size() / 6);
+    return m;
+}
+
+GLuint compile(GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        engine::Log::error(std::string("Shader: ") + log);
+    }
+    return s;
+}
+
+class SceneRenderer {
+public:
+    SceneRenderer() {
+        const char* vs = R"(#version 330 core
+layout(location = 0) in vec3 pos;
+layout(location = 1) in vec3 normal;
+uniform mat4 mvp;
+uniform mat3 normalMatrix;
+out vec3 n;
+void main() { n = normalize(normalMatrix * normal); gl_Position = mvp * vec4(pos, 1.0); })";
+        const char* fs = R"(#version 330 core
+in vec3 n;
+uniform vec4 colour;
+uniform vec3 lightDir;
+uniform vec3 lightColour;
+out vec4 outColour;
+void main() {
+    float d = max(dot(normalize(n), -lightDir), 0.0);
+    outColour = vec4(colour.rgb * (0.35 + 0.65 * d * lightColour), colour.a);
+})";
+        program_ = glCreateProgram();
+        glAttachShader(program_, compile(GL_VERTEX_SHADER, vs));
+        glAttachShader(program_, compile(GL_FRAGMENT_SHADER, fs));
+        glLinkProgram(program_);
+        meshes_[engine::PrimitiveShape::Box] = upload(boxMesh());
+        meshes_[engine::PrimitiveShape::Sphere] = upload(sphereMesh());
+        meshes_[engine::PrimitiveShape::Capsule] = upload(capsuleMesh());
+        meshes_[engine::PrimitiveShape::Cylinder] = upload(cylinderMesh());
+        meshes_[engine::PrimitiveShape::Plane] = upload(planeMesh());
+    }
+
+    void draw(engine::World& world, int width, int height) {
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) {
+            auto all = engine::Camera::allCameras();
+            cam = all.empty() ? nullptr : all.front();
+        }
+        engine::Color sky{0.45f, 0.62f, 0.85f, 1};
+        if (auto m = engine::Sky::material()) sky = m->color;
+        glViewport(0, 0, width, height);
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!cam) return;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // left-handed world: triangles wound for it appear clockwise
+        const engine::Transform& ct = cam->transform();
+        glm::mat4 view = glm::lookAtLH(ct.position(), ct.position() + ct.forward(), ct.up());
+        glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView()), float(width) / float(std::max(height, 1)),
+                                               cam->nearClipPlane(), cam->farClipPlane());
+        Vec3 lightDir(0.3f, -1.0f, 0.4f);
+        engine::Color lightColour = engine::Color::white();
+        if (auto* light = world.findComponent<engine::Light>()) {
+            lightDir = light->transform().forward();
+            lightColour = light->color();
+        }
+        glUseProgram(program_);
+        Vec3 ld = glm::normalize(lightDir);
+        glUniform3f(glGetUniformLocation(program_, "lightDir"), ld.x, ld.y, ld.z);
+        glUniform3f(glGetUniformLocation(program_, "lightColour"), lightColour.r, lightColour.g, lightColour.b);
+        GLint mvpLoc = glGetUniformLocation(program_, "mvp");
+        GLint nmLoc = glGetUniformLocation(program_, "normalMatrix");
+        GLint colLoc = glGetUniformLocation(program_, "colour");
+        for (auto* r : world.findComponents<engine::MeshRenderer>()) {
+            if (!r->isActiveAndEnabled()) continue;
+            const engine::Transform& t = r->transform();
+            glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
+                              glm::scale(glm::mat4(1), t.lossyScale());
+            glm::mat4 mvp = proj * view * model;
+            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+            engine::Color c = engine::Color::white();
+            if (auto m = r->sharedMaterial()) c = m->color;
+            glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
+            glUniformMatrix3fv(nmLoc, 1, GL_FALSE, glm::value_ptr(nm));
+            glUniform4f(colLoc, c.r, c.g, c.b, c.a);
+            const Mesh& mesh = meshes_[r->shape()];
+            glBindVertexArray(mesh.vao);
+            glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+private:
+    GLuint program_ = 0;
+    std::map<engine::PrimitiveShape, Mesh> meshes_;
+};
+
+ImU32 toImColor(const engine::Color& c, float alpha = 1.0f) {
+    return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
+}
+
+// Draws the UI model and turns clicks into presses. Pointer-over-UI is answered from the
+// rectangles drawn in the last frame.
+class UiPainter {
+public:
+    void draw(engine::World& world) {
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        ImGuiIO& io = ImGui::GetIO();
+        std::vector<engine::ScreenRect> rects;
+        engine::Vec2 mouse(io.MousePos.x, io.MousePos.y);
+        auto canvases = world.findComponents<engine::Canvas>();
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
+        for (auto* canvas : canvases) {
+            if (!canvas->isActiveAndEnabled()) continue;
+            std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& o) {
+                if (!o.activeInHierarchy()) return;
+                auto* layout = o.getComponent<engine::RectLayout>();
+                if (layout) {
+                    engine::ScreenRect r = layout->screenRect();
+                    float alpha = engine::CanvasGroup::effectiveAlpha(o);
+                    ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+                    if (auto* img = o.getComponent<engine::Image>(); img && img->enabled()) {
+                        dl->AddRectFilled(a, b, toImColor(img->color, alpha), 6.0f);
+                        rects.push_back(r);
+                    }
+                    if (auto* button = o.getComponent<engine::Button>(); button && button->isActiveAndEnabled()) {
+                        bool hover = r.contains(mouse);
+                        dl->AddRect(a, b, ImGui::GetColorU32(ImVec4(0, 0, 0, hover ? 0.9f : 0.4f)), 6.0f, 0, 2.0f);
+                        if (hover && ImGui::IsMouseReleased(0) && !ImGui::GetIO().WantCaptureMouse) button->click();
+                        rects.push_back(r);
+                    }
+                    if (auto* text = o.getComponent<engine::Text>(); text && text->isActiveAndEnabled()) {
+                        std::string shown = text->visibleText();
+                        float size = float(std::max(text->fontSize, 8));
+                        ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, r.width, r.width, shown.c_str());
+                        ImVec2 at(r.x + (r.width - extent.x) * 0.5f, r.y + (r.height - extent.y) * 0.5f);
+                        dl->AddText(ImGui::GetFont(), size, at, toImColor(text->color, alpha), shown.c_str(), nullptr, r.width);
+                    }
+                    if (auto* stick = o.getComponent<engine::Joystick>(); stick && stick->acceptsInput()) {
+                        ImVec2 c(r.x + r.width / 2, r.y + r.height / 2);
+                        float radius = std::min(r.width, r.height) / 2;
+                        if (ImGui::IsMouseDown(0) && (r.contains(mouse) || dragging_ == stick)) {
+                            dragging_ = stick;
+                            stick->drag({(mouse.x - c.x) / radius, (c.y - mouse.y) / radius});
+                        } else if (dragging_ == stick) {
+                            stick->release();
+                            dragging_ = nullptr;
+                        }
+                        dl->AddCircleFilled(ImVec2(c.x + stick->horizontal() * radius, c.y - stick->vertical() * radius),
+                                            radius * 0.4f, ImGui::GetColorU32(ImVec4(1, 1, 1, 0.8f)));
+                    }
+                }
+                for (auto& ch : o.children()) walk(*ch);
+            };
+            walk(canvas->sceneObject());
+        }
+        lastRects_ = std::move(rects);
+    }
+    bool over(engine::Vec2 p) const {
+        for (auto& r : lastRects_)
+            if (r.contains(p)) return true;
+        return false;
+    }
+
+private:
+    std::vector<engine::ScreenRect> lastRects_;
+    engine::Joystick* dragging_ = nullptr;
+};
+
+void drawOverlays(engine::World& world) {
+    if (auto* popups = world.findModule<engine::PopupModule>()) {
+        for (const auto& p : popups->openPopups()) {
+            ImVec2 ds = ImGui::GetIO().DisplaySize;
+            ImGui::SetNextWindowPos(ImVec2(ds.x * 0.5f, ds.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+            std::string id = p.title + "##popup" + std::to_string(p.id);
+            ImGui::Begin(id.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
+            ImGui::TextWrapped("%s", p.message.c_str());
+            for (size_t i = 0; i < p.buttons.size(); ++i) {
+                if (i) ImGui::SameLine();
+                std::string label = (p.buttons[i].empty() ? std::string(" ") : p.buttons[i]) + "##" + std::to_string(i);
+                if (ImGui::Button(label.c_str())) popups->answer(int(i), p.id);
+            }
+            ImGui::End();
+        }
+    }
+    if (auto* ads = world.findModule<engine::AdsTestNetwork>()) {
+        if (!ads->openAds().empty()) {
+            ImGuiIO& io = ImGui::GetIO();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(io.DisplaySize);
+            ImGui::Begin("Test ad", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+            ImGui::SetWindowFontScale(2.0f);
+            ImGui::Text("Test ad");
+            ImGui::Text("This full-screen ad comes from the offline test network.");
+            if (ImGui::Button("Close")) ads->closeAd();
+            ImGui::End();
+        }
+    }
+}
+
+std::string keyName(SDL_Keycode k) {
+    std::string n = SDL_GetKeyName(k);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return n;
+}
+
+bool screenshot(const std::string& file, int width, int height) {
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&pixels[size_t(height - 1 - y) * size_t(width) * 3], size_t(width) * 3, &flipped[size_t(y) * size_t(width) * 3]);
+    return stbi_write_png(file.c_str(), width, height, 3, flipped.data(), width * 3) != 0;
+}
+
+}  // namespace
+
+int runDesktop(const Options& options, const std::filesystem::path& exe) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        engine::Log::info(std::string("No window could be opened (") + SDL_GetError() + ")");
+        return 3;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("Nana's Day", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!gl) {
+        engine::Log::info(std::string("No window could be opened (") + SDL_GetError() + ")");
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 3;
+    }
+    SDL_GL_SetSwapInterval(1);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    int status = 0;
+    {
+        game::registerAll();
+        auto host = std::make_unique<engine::DesktopHost>();
+        if (!options.saveDir.empty()) host->saveDir = options.saveDir;
+        host->network = engine::parseNetworkMode(options.network).value_or(engine::NetworkMode::Auto);
+        engine::DesktopHost* hostRaw = host.get();
+        engine::World::Options wo;
+        wo.host = std::move(host);
+        wo.assetsRoot = findScenesDir(options, exe);
+        wo.openSettings = true;
+        wo.deterministic = false;
+        engine::World world(std::move(wo));
+        std::string scene = options.scene.empty() && world.assets().buildList().size()
+                                ? world.assets().buildList().at(0)->name
+                                : options.scene;
+        if (scene.empty() || !world.loadSceneNow(scene)) {
+            status = 1;
+        } else {
+            SceneRenderer renderer;
+            UiPainter ui;
+            engine::Input::setUiHitTest([&ui](engine::Vec2 p) { return ui.over(p); });
+            auto last = std::chrono::steady_clock::now();
+            long frame = 0;
+            bool running = true;
+            while (running) {
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) {
+                    ImGui_ImplSDL2_ProcessEvent(&e);
+                    switch (e.type) {
+                        case SDL_QUIT: running = false; break;
+                        case SDL_KEYDOWN:
+                            if (!e.key.repeat) engine::Input::pressKey(keyName(e.key.keysym.sym));
+                            break;
+                        case SDL_KEYUP: engine::Input::releaseKey(keyName(e.key.keysym.sym)); break;
+                        case SDL_TEXTINPUT: engine::Input::typeText(e.text.text); break;
+                        case SDL_MOUSEMOTION:
+                            engine::Input::setMousePosition({float(e.motion.x), float(e.motion.y)});
+                            engine::Input::moveMouse({float(e.motion.xrel), float(-e.motion.yrel)});
+                            break;
+                        case SDL_MOUSEBUTTONDOWN:
+                            engine::Input::pressMouseButton(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2);
+                            break;
+                        case SDL_MOUSEBUTTONUP:
+                            engine::Input::releaseMouseButton(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2);
+                            break;
+                        default: break;
+                    }
+                }
+                int w = 0, h = 0;
+                SDL_GL_GetDrawableSize(window, &w, &h);
+                hostRaw->width = w;
+                hostRaw->height = h;
+                auto now = std::chrono::steady_clock::now();
+                float dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+                world.frame(dt);
+
+                ImGui_ImplOpenGL3_NewFrame();
+                ImGui_ImplSDL2_NewFrame();
+                ImGui::NewFrame();
+                ui.draw(world);
+                drawOverlays(world);
+                ImGui::Render();
+                renderer.draw(world, w, h);
+                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+                ++frame;
+                if (options.frames && frame >= *options.frames) {
+                    if (!options.screenshot.empty() && !screenshot(options.screenshot, w, h)) {
+                        engine::Log::error("Cannot write the screenshot " + options.screenshot);
+                        status = 1;
+                    }
+                    running = false;
+                }
+                SDL_GL_SwapWindow(window);
+            }
+            engine::Input::setUiHitTest(nullptr);
+        }
+        world.settings().flush();
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#pragma once
+// The desktop front end: a window that draws the world (cameras, mesh renderers, lights, sky
+// colour), the UI model (texts, buttons, images, the joystick, the car controls), native popups
+// and the ads test network's overlays, and feeds keyboard and mouse to the engine's input.
+
+#include <filesystem>
+
+#include "app/Options.h"
+
+namespace app {
+
+// Runs the game in a window. Returns the exit status; 3 when no window could be opened (the
+// caller then runs headless).
+int runDesktop(const Options& options, const std::filesystem::path& exe);
+
+}  // namespace app
