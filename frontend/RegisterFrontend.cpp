@@ -1,7 +1,19 @@
 #include "frontend/RegisterFrontend.h"
 
+#include "frontend/CharacterSelection.h"
+#include "frontend/Character_Selection.h"
+#include "frontend/LevelSelection.h"
+#include "frontend/Menu.h"
+#include "frontend/Splash.h"
+
 namespace game {
 
-void registerFrontendTypes() {}
+void registerFrontendTypes() {
+    Splash::reflect();
+    Menu::reflect();
+    LevelSelection::reflect();
+    CharacterSelection::reflect();
+    Character_Selection::reflect();
+}
 
 }  // namespace game
