@@ -1,7 +1,11 @@
 #include "cameras/RegisterCameras.h"
 
+#include "cameras/OrbitCamera.h"
+
 namespace game {
 
-void registerCamerasTypes() {}
+void registerCamerasTypes() {
+    OrbitCamera::reflect();
+}
 
 }  // namespace game
