@@ -1,0 +1,27 @@
+#include "fittings/h004_findCam.h"
+
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+
+namespace game {
+
+void h004_findCam::start() {
+    engine::Camera* cam = engine::Camera::main();
+    Target = cam ? cam->sceneObject().ref() : engine::Ref<engine::SceneObject>();
+}
+
+void h004_findCam::update() {
+    if (!Target) {
+        // A label without a camera to face keeps its pose; say so once rather than every frame.
+        if (!warned_)
+            engine::Log::warning("h004_findCam on " + sceneObject().path() + ": no main camera to face");
+        warned_ = true;
+        return;
+    }
+    const engine::Transform& cam = Target->transform();
+    transform().setRotation(engine::lookRotation(cam.forward(), cam.up()));
+}
+
+void h004_findCam::reflect() { engine::Reflect<h004_findCam>("h004_findCam").field("Target", &h004_findCam::Target); }
+
+}  // namespace game
