@@ -385,6 +385,9 @@ void GameManager::reflect() {
         .op("ActionBtn_Fun", &GameManager::ActionBtn_Fun)
         .op("Change_Uniform", &GameManager::Change_Uniform)
         .op("Change_CustomizeTarget", &GameManager::Change_CustomizeTarget)
+        .op("Show_CarDrirection", &GameManager::Show_CarDrirection)
+        .op("CarHnsSystem", &GameManager::CarHnsSystem)
+        .op("PlayerHnsSystem", &GameManager::PlayerHnsSystem)
         .contract(&GameManager::checkContract)
         .contract(&GameManager::checkStepContract);
 }

@@ -97,6 +97,11 @@ public:
     void Change_Uniform(int i);
     void Change_CustomizeTarget();
 
+    // Navigation markers for the driving mode switch (NavigationSteps.cpp).
+    void Show_CarDrirection();
+    void CarHnsSystem();
+    void PlayerHnsSystem();
+
     void checkContract(engine::ContractCheck& check) const;
     void checkStepContract(engine::ContractCheck& check) const;  // ActionSteps.cpp
     static void reflect();

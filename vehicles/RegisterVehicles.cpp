@@ -1,7 +1,13 @@
 #include "vehicles/RegisterVehicles.h"
 
+#include "vehicles/DriveVehical.h"
+#include "vehicles/GameControl.h"
+
 namespace game {
 
-void registerVehiclesTypes() {}
+void registerVehiclesTypes() {
+    GameControl::reflect();
+    DriveVehical::reflect();
+}
 
 }  // namespace game
