@@ -1,0 +1,42 @@
+// Whole-level runs of the real mission scene: the headless runner plays a level from a stored
+// "CurentLevel" with the inputs a player would give (tests/e2e/scripts/levelNN.json) and checks
+// the outcome.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+int run(const std::string& cmd, std::string& out) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    char buf[4096];
+    out.clear();
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Autoplay : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(Autoplay, PlaysTheLevelToItsEnd) {
+    int level = GetParam();
+    testing_support::TempDir dir;
+    std::ofstream(dir.path / "settings.json")
+        << R"({"format": "nanaday-settings", "version": 1, "values": {"CurentLevel": )" << level << "}}";
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d.json", level);
+    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --scene GamePlay --save-dir " +
+                      dir.path.string() + " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/" + name;
+    std::string out;
+    EXPECT_EQ(run(cmd, out), 0) << out;
+    EXPECT_NE(out.find("all held"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1));

@@ -1,0 +1,467 @@
+#!/usr/bin/env python3
+"""Writes the mission scene scenes/GamePlay.json and the assets it names (cutscenes, animator
+controllers, materials, textures, clips), following the level design of the project's LEVELS
+guide. Run from the repository root: python3 tools/scenegen/gameplay.py. The output is committed;
+the build never runs this."""
+
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCENES = os.path.join(ROOT, "scenes")
+
+CUTSCENES = ["Dareve1", "ChildWakeUp", "Maid1stTalk", "SchoolBusArrived", "ChildrenByeBye", "KidsReturn", "Lunch",
+             "Clothes_Machine", "Water_Plant1", "Water_Plant2", "KidsWaiting_Car", "ParkEnter", "MomDadReturn",
+             "Kids_Return", "FamilyBored", "FamilyTvOn", "HomeWorkTime", "DinnerOne", "dinnerTwo",
+             "KidsSleepingNight", "GranySleep", "DressChangingTimeline", "KidsWaitingForBreakfastTimeline",
+             "SuperMarketTimeline", "DareveFirstTimeline"]
+# Cutscenes whose end completes their level.
+FINAL = {"ChildWakeUp", "ChildrenByeBye", "Lunch", "Water_Plant2", "ParkEnter", "Kids_Return", "FamilyTvOn",
+         "dinnerTwo", "GranySleep"}
+LENGTH = {"ChildrenByeBye": 9.0, "HomeWorkTime": 3.0}
+TIMES = [100, 110, 100, 110, 100, 100, 170, 160, 100, 160, 160, 90, 90, 110, 90]
+
+
+def write(rel, doc):
+    path = os.path.join(SCENES, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def comp(type_, fields=None, enabled=None):
+    c = {"type": type_}
+    if enabled is not None:
+        c["enabled"] = enabled
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def obj(name, pos=None, comps=None, children=None, tag=None, active=None, rot=None, scale=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = list(pos)
+    if rot is not None:
+        o["rotation"] = list(rot)
+    if scale is not None:
+        o["scale"] = list(scale)
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def call(target, type_, op, arg=None):
+    c = {"target": target, "type": type_, "op": op}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def shape(kind, material=None):
+    f = {"shape": kind}
+    if material:
+        f["materials"] = [material]
+    return comp("MeshRenderer", f)
+
+
+def target(name, pos, tagged=True, collider_on=True, children=None, active=None, extra=None, size=(1.6, 2, 1.6)):
+    comps = [comp("BoxCollider", {"isTrigger": True, "size": list(size), "center": [0, 1, 0]}, enabled=collider_on)]
+    comps += extra or []
+    return obj(name, pos, comps, children, tag="Trigger" if tagged else None, active=active)
+
+
+def marker(name, pos, active=None):
+    return obj(name, pos, [comp("NavigationMarker", {"label": name})], active=active)
+
+
+def drop_point(name, pos):
+    # T/0 the item as placed, T/1 a ring, T/2 an arrow.
+    return target(name, pos, active=False, children=[
+        obj("Placed", [0, 0.6, 0], [shape("box", "Bag")], active=False, scale=[0.6, 0.4, 0.3]),
+        obj("Ring", [0, 0.05, 0], [shape("cylinder", "Marker")], scale=[1.4, 0.02, 1.4]),
+        obj("Arrow", [0, 2.2, 0], [shape("sphere", "Marker")], scale=[0.3, 0.3, 0.3]),
+    ])
+
+
+def carry_level(spawn, kind, picks, drops, first_pick_on, extra=None):
+    """A level with two items to carry: 0 spawn, 1 pick-ups, 2 drop points, 3 markers."""
+    pick0 = target(kind, picks[0], collider_on=first_pick_on)
+    pick1 = target(kind, picks[1], collider_on=False, children=[
+        obj("Meat", [0, 0.5, 0], [shape("box", "Food")], active=False, scale=[0.4, 0.2, 0.4]),
+        obj("Highlight", [0, 1.8, 0], [shape("sphere", "Marker")], active=False, scale=[0.3, 0.3, 0.3])])
+    drop_name = {"Bag": "dropPointBag", "Tray": "dropPointTray", "Food": "dropPointFood"}[kind]
+    children = [obj("Spawn", spawn),
+                obj("Pickups", None, None, [pick0, pick1]),
+                obj("DropPoints", None, None, [drop_point(drop_name, drops[0]), drop_point(drop_name, drops[1])]),
+                obj("Markers", None, None, [marker("Item0", picks[0]), marker("Item1", picks[1], active=False)])]
+    return children + (extra or [])
+
+
+# House layout (ground floor at y = 0, x east, z north).
+NANA_BED = [-8, 1, -4]
+KIDS_BEDS = [-8, 0, 4]
+KITCHEN = [0, 0, 5]
+LOUNGE = [8, 0, 4]
+TABLE = [0, 0, -4]
+BATHROOM = [8, 0, -4]
+CUPBOARD = [-3, 0, -6]
+COUNTER = [3, 0, 6]
+SOFA = [0, 0, -10]
+GARDEN = [-8, 0, -12]
+DRIVEWAY = [8, 0.6, -12]
+BUS_STOP = [0, 0, -20]
+MARKET = [40, 0, -40]
+PARK = [-40, 0, -40]
+
+
+def level_contents():
+    L = []
+    # 0 wake the children
+    L.append([obj("Spawn", NANA_BED), target("WakeUpChild", [-7, 0, 3]), marker("Kids", [-7, 0, 3])])
+    # 1 the maid, then the school bags to the sofa outside
+    L.append(carry_level([-4, 1, 2], "Bag", [[7, 0, 3], [9, 0, 3]], [[-1, 0, -10], [1, 0, -10]], False,
+                         [target("Maid1stTalk", [1, 0, 5])]))
+    # 2 dressing: camera, its poses, the children, the dressing views, the zone
+    views = []
+    for i in range(2):
+        views.append(obj("View%d" % i, None, [comp("Canvas", {"sortOrder": 5})], active=False, children=[
+            obj("Uniform", None, [comp("RectLayout", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "position": [0, -160],
+                                                       "size": [320, 90]}),
+                                  comp("Image", {"color": "#2E7D32"}),
+                                  comp("Button", {"onClick": [call("GameManager", "GameManager", "Change_Uniform", i)]}),
+                                  comp("Text", {"text": "Put on the uniform", "fontSize": 28, "color": "#FFFFFF"})])]))
+    L.append([obj("Spawn", [-4, 1, 0]),
+              obj("DressingCamera", [-8, 2, 0], [comp("Camera")], active=False),
+              obj("Poses", None, None, [obj("Child0", [-8.5, 1.6, 2], rot=[10, 0, 0]),
+                                        obj("Child1", [-7.5, 1.6, 2], rot=[10, 0, 0])]),
+              obj("Children", None, None, [
+                  obj("Varuv", [-8.5, 0, 4], [comp("Animator", {"controller": "Child"})],
+                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])]),
+                  obj("Vivov", [-7.5, 0, 4], [comp("Animator", {"controller": "Child"})],
+                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])])]),
+              obj("Views", None, None, views),
+              target("Customize", [-8, 0, 1.5], tagged=False, size=(3, 2, 2))])
+    # 3 breakfast
+    L.append(carry_level([-2, 1, 2], "Tray", [[-1, 0, 6], [1, 0, 6]], [[-1, 0, -4], [1, 0, -4]], True))
+    # 4 the school bus
+    L.append([obj("Spawn", [0, 1, -8]),
+              target("Bye", [0, 0, -12]),
+              obj("Walkers", None, None, [walker("Varuv", [-0.6, 0, -11]), walker("Vivov", [0.6, 0, -11])], active=False),
+              obj("Ways", None, None, [obj("Way%d" % i, p, [comp("BoxCollider", {"isTrigger": True, "size": [3, 2, 1],
+                                                                                     "center": [0, 1, 0]})], tag="Way")
+                                        for i, p in enumerate([[0, 0, -14], [0, 0, -17], [0, 0, -19]])]),
+              obj("Bus", [3, 1.5, -21], [shape("box", "Bus")], scale=[8, 3, 3])])
+    # 5 laundry
+    L.append([obj("Spawn", [-4, 1, -4]),
+              target("Clothes", CUPBOARD),
+              obj("Washer", None, None, [target("Machine", [8, 0, -5], active=False,
+                                                 extra=[comp("SoundSource", {"clip": "Washing"}, enabled=False)],
+                                                 children=[obj("Drum", [0, 0.6, 0], [shape("cylinder", "Marker")],
+                                                               active=False, scale=[0.6, 0.1, 0.6]),
+                                                           marker("MachineMarker", [0, 1, 0])])]),
+              obj("Markers", None, None, [marker("Cupboard", CUPBOARD), marker("MachineSpot", [8, 0, -5], active=False)])])
+    # 6 supermarket (a drive there, the shop, a drive back, lunch)
+    L.append([obj("Spawn", [6, 1, -10]),
+              target("Stop", [MARKET[0], 0, MARKET[2] + 4], tagged=False, size=(6, 3, 6)),
+              obj("Lunch", None, None, [marker("ShoppingBag", [44, 0, -44]), marker("CarAt", [MARKET[0], 0, MARKET[2] + 4], active=False),
+                                        target("Lunch", [0, 0, -3], active=False)]),
+              obj("WayBack", None, None, [obj("Check", [20, 0, -20], [comp("BoxCollider", {"isTrigger": True, "size": [8, 3, 8],
+                                                                                               "center": [0, 1, 0]}),
+                                                                       comp("Check")]),
+                                          marker("Home", DRIVEWAY)], active=False),
+              marker("ToMarket", MARKET, active=False),
+              target("ShopingBag", [44, 0, -44])])
+    # 7 the shopping home
+    L.append(carry_level([MARKET[0] - 2, 1, MARKET[2] + 4], "Food", [[5, 0, -10], [6, 0, -10]],
+                         [[2, 0, 6], [4, 0, 6]], True,
+                         [target("Stop", [8, 0, -12], tagged=False, size=(6, 3, 6))]))
+    L[7][0]["position"] = [MARKET[0] - 2, 1, MARKET[2] + 4]
+    L[7][3]["name"] = "DriveHome"
+    L[7][3]["active"] = False
+    # 8 watering
+    L.append([obj("Spawn", [-4, 1, -8]), target("Watering_Pot", [-5, 0, -9]),
+              obj("Markers", None, None, [marker("Pot", [-5, 0, -9]), marker("Plants", GARDEN, active=False)]),
+              target("Water_Plant", GARDEN, active=False)])
+    # 9 the park
+    L.append([obj("Spawn", [6, 1, -10]), marker("CarMarker", DRIVEWAY), marker("ToPark", PARK, active=False),
+              target("Park", PARK, tagged=False, size=(8, 3, 8))])
+    # 10 home again
+    L.append([obj("Spawn", [PARK[0] + 3, 1, PARK[2]]), obj("CarPlacement", [PARK[0], 0.6, PARK[2] + 4]),
+              obj("CarMarkers", None, None, [marker("CarMarker", [PARK[0], 0, PARK[2] + 4])]),
+              marker("ToHome", DRIVEWAY, active=False), target("ParkHome", DRIVEWAY, tagged=False, size=(6, 3, 6))])
+    # 11 television
+    tvs = [obj("Picture%d" % i, [0, 0, -0.01 * i], [shape("box", "Tv%d" % i)], active=(i == 0), scale=[2, 1.2, 0.05])
+           for i in range(4)]
+    L.append([obj("Spawn", [4, 1, 2]), target("Switch", [6, 0, 6]),
+              obj("Screens", [8, 1.5, 7.5], [comp("TvSystem", {"Tvs": ["Levels/11/2/%d" % i for i in range(4)]})], tvs,
+                  active=False),
+              marker("SwitchMarker", [6, 0, 6])])
+    # 12 homework: three sums, three answers each
+    L.append([obj("Spawn", [-7, 1, 2]), homework_panel()])
+    # 13 dinner at night
+    L.append(carry_level([-2, 1, 2], "Tray", [[-1, 0, 6], [1, 0, 6]], [[-1, 0, -4], [1, 0, -4]], True))
+    # 14 sleep
+    L.append([obj("Spawn", [-6, 1, 0]), target("Sleep", [-7, 0, 4])])
+    return [obj(str(i), None, None, children, active=False) for i, children in enumerate(L)]
+
+
+def walker(name, pos):
+    return obj(name, pos, [comp("RigidBody", {"isKinematic": True, "useGravity": False}),
+                           comp("CapsuleCollider", {"radius": 0.3, "height": 1.2, "center": [0, 0.6, 0]}),
+                           comp("Animator", {"controller": "Child"}),
+                           comp("FollowToBus", {"ways": "Levels/4/3"}),
+                           shape("capsule", "KidClothes")])
+
+
+def homework_panel():
+    sums = [("3 + 4", ["6", "7", "8"], 1), ("9 - 5", ["4", "5", "3"], 0), ("2 x 6", ["10", "14", "12"], 2)]
+    questions = []
+    for q, (text, answers, right) in enumerate(sums):
+        buttons = [obj("Question", None, [comp("RectLayout", {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                                                              "position": [0, -120], "size": [400, 80]}),
+                                          comp("Text", {"text": text + " = ?", "fontSize": 40})])]
+        for a, answer in enumerate(answers):
+            if a == right:
+                on_click = [call("Levels/12/1/%d" % q, "SceneObject", "SetActive", False),
+                            call("Levels/12/1/Again", "SceneObject", "SetActive", False)]
+                if q + 1 < len(sums):
+                    on_click.append(call("Levels/12/1/%d" % (q + 1), "SceneObject", "SetActive", True))
+                else:
+                    on_click.append(call("GameManager", "GameManager", "LevelCompletefunction"))
+            else:
+                on_click = [call("GameManager", "GameManager", "OneTimeClip", "Wrong"),
+                            call("Levels/12/1/Again", "SceneObject", "SetActive", True)]
+            buttons.append(obj("Answer%d" % a, None, [
+                comp("RectLayout", {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [-220 + 220 * a, 40],
+                                    "size": [180, 90]}),
+                comp("Image", {"color": "#1565C0"}), comp("Button", {"onClick": on_click}),
+                comp("Text", {"text": answer, "fontSize": 36, "color": "#FFFFFF"})]))
+        questions.append(obj(str(q), None, None, buttons, active=(q == 0)))
+    questions.append(obj("Again", None, [comp("RectLayout", {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                                                             "position": [0, 160], "size": [400, 60]}),
+                                         comp("Text", {"text": "Try again", "fontSize": 32, "color": "#C62828"})],
+                         active=False))
+    return obj("Homework", None, [comp("Canvas", {"sortOrder": 5})], questions, active=False)
+
+
+def rect(amin, amax, pos, size, pivot=None):
+    f = {"anchorMin": amin, "anchorMax": amax, "position": pos, "size": size}
+    if pivot:
+        f["pivot"] = pivot
+    return comp("RectLayout", f)
+
+
+def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565C0", active=None, extra=None):
+    comps = [rect(amin, amax, pos, list(size)), comp("Image", {"color": colour}), comp("Button", {"onClick": on_click}),
+             comp("Text", {"text": label, "fontSize": 30, "color": "#FFFFFF"})] + (extra or [])
+    return obj(name, None, comps, active=active)
+
+
+def panel(name, title, buttons, colour="#FFFFFFE0"):
+    return obj(name, None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [720, 480]), comp("Image", {"color": colour})],
+               [obj("Title", None, [rect([0.5, 0], [0.5, 0], [0, 60], [700, 80]), comp("Text", {"text": title, "fontSize": 44})])]
+               + buttons, active=False)
+
+
+GM = "GameManager"
+TM = "TimelineManager"
+
+
+def hud():
+    c = [0.5, 0.5]
+    win = panel("Win", "Well done!", [
+        obj("Earnings", None, [rect([0.5, 0], [0.5, 0], [0, 140], [600, 60]), comp("Text", {"text": "", "fontSize": 32})]),
+        button("Next", "Next", [call(GM, GM, "Next")], c, c, [0, 40]),
+        button("Restart", "Replay", [call(GM, GM, "Restart")], c, c, [-280, 150]),
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 150]),
+        button("FreeCash", "Free cash", [call(GM, GM, "FreeCash_Fun")], c, c, [0, 150])])
+    fail = panel("Fail", "Time is up", [
+        button("ExtraTime", "Extra time", [call(GM, GM, "ExtraTimeFunction")], c, c, [0, 0]),
+        button("Restart", "Retry", [call(GM, GM, "Restart")], c, c, [-280, 130]),
+        button("Skip", "Skip level", [call(GM, GM, "SkipYes")], c, c, [0, 130]),
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 130])], colour="#FFEBEEE8")
+    extra = panel("Extra", "Thirty more seconds?", [
+        button("Yes", "Yes", [call(GM, GM, "ExtraTimeYes"), call("HUD/Fail", "SceneObject", "SetActive", False)], c, c, [-160, 60]),
+        button("No", "No", [call(GM, GM, "ExtraTimeNo")], c, c, [160, 60])])
+    pause = panel("Pause", "Paused", [
+        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 60]),
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 60])])
+    loading = obj("Loading", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#000000D0"})],
+                  [obj("Text", None, [rect(c, c, [0, 0], [600, 80]),
+                                      comp("Text", {"text": "Loading...", "fontSize": 44, "color": "#FFFFFF"})])], active=False)
+    return obj("HUD", None, [comp("Canvas", {"sortOrder": 1})], [
+        obj("Timer", None, [rect([0.5, 0], [0.5, 0], [0, 40], [240, 70]), comp("Image", {"color": "#FFFFFFC0"}),
+                            comp("Text", {"text": "", "fontSize": 40})]),
+        obj("MissionBox", None, [rect([0, 0], [0, 0], [330, 90], [620, 120]), comp("Image", {"color": "#FFF8E1E0"})],
+            [obj("MissionBrief", None, [rect([0, 0], [1, 1], [0, 0], [-20, -20]), comp("Text", {"text": "", "fontSize": 26}),
+                                        comp("TextEffect", {"effects": [{"name": "Typewriter", "charactersPerSecond": 60}]})])],
+            active=False),
+        button("ActionBtn", "Action", [call(GM, GM, "ActionBtn_Fun")], [1, 1], [1, 1], [-170, -300], (240, 120),
+               "#EF6C00", active=False, extra=[comp("TimelineController")]),
+        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-70, 60], (90, 90), "#546E7A"),
+        obj("JoystickBase", None, [rect([0, 1], [0, 1], [170, -170], [240, 240]), comp("Image", {"color": "#00000040"})],
+            [obj("Joystick", None, [rect(c, c, [0, 0], [120, 120]), comp("Image", {"color": "#FFFFFF80"}), comp("Joystick")])]),
+        obj("CarControls", None, [rect([1, 1], [1, 1], [-200, -150], [300, 200]), comp("CarControls")], active=False),
+        button("SkipButton", "Skip", [], [1, 0], [1, 0], [-190, 60], (140, 70), "#37474F", active=False),
+        win, fail, extra, pause, loading])
+
+
+def cutscene_assets():
+    for i, name in enumerate(CUTSCENES):
+        d = LENGTH.get(name, 4.0)
+        events = []
+        if name == "ChildrenByeBye":
+            events.append({"time": 0.2, "calls": [call("Levels/4/2", "SceneObject", "SetActive", True)]})
+        write("assets/cutscene/%s.json" % name, {
+            "duration": d,
+            "activation": [{"target": "AllCutscenesAssets/%s" % name, "start": 0.0, "end": d}],
+            "events": events,
+            "camera": [{"target": "CutsceneCamera", "keys": [
+                {"time": 0, "position": [-2 + i * 0.5, 6, -14], "rotation": [25, 0, 0]},
+                {"time": d, "position": [2 + i * 0.5, 5, -12], "rotation": [20, 10, 0]}]}]})
+
+
+def cutscene_objects():
+    children = []
+    for name in CUTSCENES:
+        start = [call(TM, TM, "isTimeLine", True), call(GM, GM, "Timer_Stop")]
+        end = [call(TM, TM, "isTimeLine", False), call(GM, GM, "Timer_Start")]
+        if name == "HomeWorkTime":
+            end.append(call("Levels/12/1", "SceneObject", "SetActive", True))
+        if name in FINAL:
+            end.append(call(GM, GM, "LevelCompletefunction"))
+        children.append(obj(name, None, [comp("TimelineEvents", {"OnTimelineStart": start, "OnTimelineEnd": end})],
+                            [obj("Stage", [0, 1, -12], [shape("sphere", "Marker")], scale=[0.5, 0.5, 0.5])],
+                            active=False))
+    return obj("AllCutscenesAssets", None, None, children)
+
+
+def player():
+    holder = lambda name, n, material: obj(name, [0, 1, 0.6], None, [
+        obj("%s%d" % (name, i), [0.25 * (i * 2 - 1), 0, 0], [shape("box", material)], active=False, scale=[0.4, 0.3, 0.3])
+        for i in range(n)])
+    single = lambda name, material: obj(name, [0, 1, 0.6], [shape("box", material)], active=False, scale=[0.5, 0.4, 0.4])
+    return obj("Player", NANA_BED, [
+        comp("RigidBody", {"freezeRotation": True, "mass": 60}),
+        comp("CapsuleCollider", {"radius": 0.4, "height": 1.8, "center": [0, 0, 0]}),
+        comp("WalkingBody", {"speed": 4, "joystick": "HUD/JoystickBase/Joystick"}),
+        comp("Animator", {"controller": "Player"}),
+        comp("Conditioner", {"Bags": "Player/Bags", "Trays": "Player/Trays", "Foods": "Player/Foods",
+                             "clothes": "Player/clothes", "ShopingBag": "Player/ShopingBag", "Water_Pot": "Player/Water_Pot"}),
+        comp("PlayerActorConditioner", {"waterPot": "Player/Water_Pot"})], [
+        obj("Body", [0, -0.1, 0], [shape("capsule", "Nana0")], scale=[0.8, 0.85, 0.8]),
+        obj("Head", [0, 0.75, 0], [shape("sphere", "Nana0")], scale=[0.45, 0.45, 0.45]),
+        holder("Bags", 2, "Bag"), holder("Trays", 2, "Tray"), holder("Foods", 2, "Food"),
+        single("clothes", "Clothes"), single("ShopingBag", "Bag"), single("Water_Pot", "Marker")], tag="Player")
+
+
+def car():
+    return obj("Car", DRIVEWAY, [
+        comp("RigidBody", {"mass": 1200}),
+        comp("BoxCollider", {"size": [2, 1, 4]}),
+        comp("VehicleController", {"controls": "HUD/CarControls", "canControl": False}),
+        comp("CarComponents", {"handleTrigger": "Car/Handle", "sitPoint": "Car/Seat", "CamAnim": "Car/CamAnim",
+                               "door": "Car/Door", "Kids": "Car/Kids"}),
+        comp("CarConditioner"),
+        shape("box", "Car")], [
+        obj("Handle", [-1.3, 0, 0.5], [comp("BoxCollider", {"isTrigger": True, "size": [1, 2, 1]})], tag="HandleTrigger"),
+        obj("Seat", [-0.4, 0.2, 0.2]),
+        obj("CamAnim", [0, 1.5, -5], [comp("Animator", {"controller": "CamAnim"})]),
+        obj("Door", [-1.0, 0.1, 0.5], [shape("box", "Car")], scale=[0.1, 0.8, 1.2]),
+        obj("Kids", [0.3, 0.4, -0.8], [shape("capsule", "KidClothes")], active=False, scale=[0.4, 0.4, 0.4])])
+
+
+def assets():
+    colours = {"Grass": "#5B9B3C", "Floor": "#D7CCC8", "Wall": "#EFEBE9", "Bag": "#6D4C41", "Tray": "#B0BEC5",
+               "Food": "#E65100", "Clothes": "#7986CB", "Marker": "#FDD835", "Car": "#C62828", "Bus": "#F9A825",
+               "KidClothes": "#4FC3F7", "Uniform0": "#1A237E", "Uniform1": "#283593", "Water": "#1E88E5",
+               "Road": "#616161", "Tv0": "#E53935", "Tv1": "#43A047", "Tv2": "#1E88E5", "Tv3": "#FB8C00",
+               "DaySky": "#8EC5FF", "NightSky": "#0D1B3D"}
+    for name, c in colours.items():
+        write("assets/material/%s.json" % name, {"color": c})
+    for i, c in enumerate(["#F5D0C5", "#C68E6E", "#8D5524"]):
+        write("assets/texture/Skin%d.json" % i, {"file": "skin%d.png" % i, "width": 256, "height": 256})
+        write("assets/material/Nana%d.json" % i, {"color": c, "mainTexture": "Skin%d" % i})
+    for clip, length in [("Washing", 4.0), ("Wrong", 0.4), ("Click", 0.2)]:
+        write("assets/clip/%s.json" % clip, {"file": clip.lower() + ".wav", "length": length})
+    write("assets/controller/Player.json", {
+        "parameters": [{"name": "Carrying", "type": "bool"}, {"name": "waterTred", "type": "trigger"},
+                       {"name": "CarStatus", "type": "float"}, {"name": "DriveCar", "type": "bool"}],
+        "defaultState": "Idle",
+        "states": [{"name": "Idle", "length": 1.0}, {"name": "Carry", "length": 1.0}, {"name": "Water", "length": 2.0},
+                   {"name": "Drive Car", "length": 1.0,
+                    "lengthBy": {"parameter": "CarStatus", "lengths": {"1": 2.0, "2": 1.5, "3": 1.5, "4": 2.0}}}],
+        "transitions": [
+            {"from": "Any", "to": "Water", "conditions": [{"parameter": "waterTred"}]},
+            {"from": "Idle", "to": "Carry", "conditions": [{"parameter": "Carrying", "mode": "true"}]},
+            {"from": "Carry", "to": "Idle", "conditions": [{"parameter": "Carrying", "mode": "false"}]},
+            {"from": "Idle", "to": "Drive Car", "conditions": [{"parameter": "DriveCar", "mode": "true"}]},
+            {"from": "Drive Car", "to": "Idle", "conditions": [{"parameter": "DriveCar", "mode": "false"}]}]})
+    write("assets/controller/Child.json", {
+        "parameters": [{"name": "Checking", "type": "bool"}, {"name": "Idle", "type": "bool"}],
+        "defaultState": "Walk", "states": [{"name": "Walk", "length": 1.0}, {"name": "Stand", "length": 1.0}],
+        "transitions": [{"from": "Walk", "to": "Stand", "conditions": [{"parameter": "Idle", "mode": "true"}]}]})
+    write("assets/controller/CamAnim.json", {
+        "parameters": [{"name": "CamIn", "type": "bool"}, {"name": "CamOut", "type": "bool"}],
+        "defaultState": "Out", "states": [{"name": "Out", "length": 1.0}, {"name": "In", "length": 1.0}],
+        "transitions": [{"from": "Out", "to": "In", "conditions": [{"parameter": "CamIn", "mode": "true"}]},
+                        {"from": "In", "to": "Out", "conditions": [{"parameter": "CamOut", "mode": "true"}]}]})
+
+
+def gameplay():
+    objects = [
+        obj("Sun", [0, 10, 0], [comp("Light", {"color": "#FFF4E0"})], rot=[50, 30, 0]),
+        obj("Ground", [0, 0, 0], [comp("GroundPlane"), shape("plane", "Grass")], scale=[20, 1, 20]),
+        obj("House", [0, 0.01, 0], [shape("plane", "Floor")], scale=[2.4, 1, 1.6]),
+        obj("Road", [0, 0.02, -30], [shape("plane", "Road")], scale=[1, 1, 4]),
+        obj("City", None, None, [
+            obj("Supermarket", [44, 2, -48], [shape("box", "Wall")], scale=[12, 4, 8]),
+            obj("ParkLawn", [PARK[0], 0.02, PARK[2]], [shape("plane", "Grass")], scale=[2, 1, 2]),
+            obj("Lake", [0, -0.3, -60], [shape("plane", "Water")], scale=[2, 1, 2], children=[
+                obj("waterPlane", [0, 0, 0], [comp("BoxCollider", {"isTrigger": True, "size": [10, 1, 10]})])])],
+            active=False),
+        obj("CityActivator", None, [comp("CityActivator", {"city": "City"})]),
+        obj("PlayerCam", [-8, 4, -10], [comp("Camera", {"fieldOfView": 60})], tag="MainCamera", rot=[20, 0, 0]),
+        obj("CarCam", [8, 4, -18], [comp("Camera"), comp("CarCamera", {"car": "Car"})], active=False),
+        obj("CutsceneCamera", [0, 6, -14], [comp("Camera")], active=False),
+        player(),
+        car(),
+        obj("Maid", [0, 1, 6], [shape("capsule", "Clothes")]),
+        obj("Levels", None, None, level_contents()),
+        obj("MarkerCanvas", None, [comp("NavigationMarkerCanvas")]),
+        obj("Markers", None, [comp("NavigationMarkerSystem", {"viewCamera": "PlayerCam", "referenceObject": "Player",
+                                                              "markerCanvas": "MarkerCanvas"})]),
+        obj("Cutscenes", None, [comp("CutscenePlayer")]),
+        cutscene_objects(),
+        obj(TM, None, [comp("TimelineManager", {
+            "CutsceneCamera": "CutsceneCamera", "SkipButton": "HUD/SkipButton", "playableDirector": "Cutscenes",
+            "Custscens": CUTSCENES, "AllCutscenesAssets": "AllCutscenesAssets",
+            "CutscenesShowObject": ["HUD/SkipButton"], "CutscenesHideObjects": ["HUD/MissionBox", "HUD/JoystickBase"],
+            "Player": "Player", "MainCamera": "PlayerCam"})]),
+        hud(),
+        obj(GM, None, [comp("SoundSource"), comp("GameManager", {
+            "Car": "Car", "Player": "Player", "levels": "Levels", "playerCam": "PlayerCam", "CarCam": "CarCam",
+            "RccCam": "CarCam", "PlayerCam": "PlayerCam", "UniformMaterials": ["Uniform0", "Uniform1"],
+            "nightSky": "NightSky", "DRLight": "Sun", "ActionBtn": "HUD/ActionBtn", "CarControls": "HUD/CarControls",
+            "playerCnt": "HUD/JoystickBase/Joystick", "GameWinPanel": "HUD/Win", "GameFailedPanel": "HUD/Fail",
+            "PausePanel": "HUD/Pause", "ExtraTimePanel": "HUD/Extra", "loading": "HUD/Loading", "timertxt": "HUD/Timer",
+            "Earnings": "HUD/Win/Earnings", "MissionBrief": "HUD/MissionBox/MissionBrief", "times": TIMES,
+            "PlayerAnim": "Player", "Skins": ["Skin0", "Skin1", "Skin2"], "ActorRend": "Player/Body",
+            "PlayerRend": "Player/Head", "PlayerMats": ["Nana0", "Nana1", "Nana2"], "audio": GM,
+            "HUDCanvas": "MarkerCanvas", "hns": "Markers"})]),
+    ]
+    write("GamePlay.json", {"name": "GamePlay", "objects": objects})
+
+
+if __name__ == "__main__":
+    assets()
+    cutscene_assets()
+    gameplay()
