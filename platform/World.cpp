@@ -23,6 +23,7 @@ public:
     std::thread worker;
     std::atomic<bool> finished{false};
     bool readyObserved = false;
+    int framesAtReady = 0;
     SceneParseResult result;
 
     ~SceneFileLoad() {
@@ -695,11 +696,13 @@ void World::finishPendingLoad() {
     }
     if (load.worker.joinable()) load.worker.join();
     if (!load.readyObserved) {
-        // Loading proper is done: 0.9 now, the activation at the end of the next frame.
+        // Loading proper is done: 0.9 from the next frame on. The activation waits one more frame
+        // after that, so a read-out written when 0.9 is seen also gets drawn.
         load.readyObserved = true;
         for (auto& o : load.ops) o->progress_ = 0.9f;
         return;
     }
+    if (++load.framesAtReady < 2) return;
     auto pending = std::move(pendingLoad_);
     if (!pending->result.ok()) {
         for (auto& e : pending->result.errors) Log::error(e);

@@ -92,13 +92,15 @@ TEST_F(SceneManagerTest, BackgroundLoadReportsProgressThenActivates) {
     EXPECT_FALSE(op->isDone());
     world.frame(0.016f);
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
-    EXPECT_EQ(world.activeSceneName(), "One") << "activation comes a frame later";
+    EXPECT_EQ(world.activeSceneName(), "One") << "activation comes some frames later";
+    world.frame(0.016f);
+    EXPECT_FALSE(op->isDone()) << "a frame that reads 0.9 is drawn before the scene changes";
     world.frame(0.016f);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(world.activeSceneName(), "Two");
     world.frame(0.016f);
-    // Read when the sequence starts, in the frame of the request, the frame after it, then done.
-    EXPECT_EQ(l.seen, (std::vector<float>{0.0f, 0.0f, 0.9f, 1.0f}));
+    // Read when the sequence starts, in the frame of the request, the two frames after it, then done.
+    EXPECT_EQ(l.seen, (std::vector<float>{0.0f, 0.0f, 0.9f, 0.9f, 1.0f}));
     EXPECT_TRUE(l.resumedAfterLoad);
 }
 
