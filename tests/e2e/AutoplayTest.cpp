@@ -39,4 +39,5 @@ TEST_P(Autoplay, PlaysTheLevelToItsEnd) {
     EXPECT_NE(out.find("all held"), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1));
+// The walking levels; the driving levels (6, 7, 9, 10) join once the car entry sequence is in the scene.
+INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(0, 1, 2, 3, 4, 5, 8, 11, 12, 13, 14));
