@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DriveFixture.h"
 #include "platform/Log.h"
 
@@ -178,8 +180,8 @@ TEST(DriveVehical, SeatedTheButtonFollowsTheCarSpeedAroundTwo) {
         d.frame();
         d.frame();
         EXPECT_EQ(d.driveBtn->activeSelf(), c.buttonAfter);
-        EXPECT_EQ(log.texts(LogLevel::Info).size() == 2 && log.contains(LogLevel::Info, "velocity km hui"), c.logged)
-            << "one line a frame";
+        auto lines = log.texts(LogLevel::Info);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "velocity km hui"), c.logged ? 2 : 0) << "one line a frame";
     }
 }
 
