@@ -152,6 +152,30 @@ TEST(DriveVehical, GetsInDrivesAndGetsOutThroughEveryPhase) {
     ASSERT_TRUE(d.walker.walkTo({d.m.player->transform().position().x - 3, 0, d.m.player->transform().position().z}));
     d.world().runFor(0.1);
     EXPECT_FALSE(d.driveBtn->activeSelf());
+
+    // The next press at the door starts a fresh cycle.
+    ASSERT_TRUE(d.walkToDoor());
+    d.control->GetInVehicle();
+    ASSERT_TRUE(GameControl::driving);
+    EXPECT_TRUE(d.runUntil(PlayerCarStatus::Sit, 10));
+}
+
+TEST(DriveVehical, WalkingIntoTheHandleVolumeWhileAlreadyDrivingStartsTheSequence) {
+    // The flag is class-wide: a scene left while driving leaves it set.
+    Drive d(0);
+    d.control->Driving(true);
+    Vec3 goal = d.handleVolume->transform().position() + Vec3(-0.3f, 0, 0);
+    ASSERT_TRUE(d.runUntil(
+        [&] {
+            Vec3 to = goal - d.m.player->transform().position();
+            to.y = 0;
+            d.walker.walk->setMoveInput(glm::length(to) > 0.1f ? Vec2(to.x, to.z) / glm::length(to) : Vec2(0, 0));
+            return d.drive->gettingOnCar;
+        },
+        10));
+    d.walker.walk->setMoveInput({0, 0});
+    EXPECT_FALSE(d.driveBtn->activeSelf());
+    EXPECT_TRUE(d.runUntil(PlayerCarStatus::OpenDoor, 3));
 }
 
 TEST(DriveVehical, SeatedTheButtonFollowsTheCarSpeedAroundTwo) {
