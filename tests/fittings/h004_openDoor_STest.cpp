@@ -301,3 +301,41 @@ TEST_F(House, SceneContract) {
     EXPECT_TRUE(has("Text3D")) << ::testing::PrintToString(problems);
     EXPECT_TRUE(has("h004_findCam")) << ::testing::PrintToString(problems);
 }
+
+TEST(DoorFinderScene, AFinderFromASceneFileLabelsWithItsPrefab) {
+    Input::reset();
+    World world;
+    world.assets().addPrefab("KeyNumber", Json::parse(R"({"name": "KeyNumber",
+        "components": [{"type": "Text3D"}, {"type": "h004_findCam"}]})"));
+    world.assets().addScene("House", R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -6], "rotation": [30, 0, 0],
+         "components": [{"type": "Camera"}]},
+        {"name": "Player", "tag": "Player",
+         "components": [{"type": "CapsuleCollider", "fields": {"center": [0, 1, 0]}},
+                        {"type": "RigidBody", "fields": {"isKinematic": true}}],
+         "children": [{"name": "DoorFinder", "position": [0, 1, 0], "scale": [3, 2, 3],
+                       "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}},
+                                      {"type": "h004_openDoor_S", "fields": {"keyNumberP": {"prefab": "KeyNumber"}}}]}]},
+        {"name": "KitchenDrawer", "tag": "DRAWER", "position": [0, 0.8, 5],
+         "components": [{"type": "BoxCollider", "fields": {"size": [0.5, 0.2, 0.6]}},
+                        {"type": "h004_openAnim_S", "fields": {"Type": 0, "Direction": 0}}]}]})");
+    ASSERT_TRUE(world.loadSceneNow("House"));
+    EXPECT_TRUE(world.checkScene().empty()) << ::testing::PrintToString(world.checkScene());
+    SceneObject* player = world.find("Player");
+    auto* finder = world.find("Player/DoorFinder")->getComponent<h004_openDoor_S>();
+    for (int i = 0; i < 150; ++i) {
+        player->transform().setPosition(moveTowards(player->transform().position(), {0, 0, 4.5f}, 3 * kDt));
+        world.frame(kDt);
+    }
+    ASSERT_EQ(finder->keyNumbers.size(), 1u);
+    SceneObject* label = finder->keyNumbers[0].get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->activeInHierarchy());
+    EXPECT_EQ(label->getComponent<Text3D>()->text(), "1");
+    EXPECT_EQ(label->getComponent<h004_findCam>()->Target.get(), world.find("Main Camera"));
+
+    Input::typeText("1");
+    world.runFor(5);
+    EXPECT_NEAR(world.find("KitchenDrawer")->transform().localPosition().z, 5.5f, 1e-3f);
+    Input::reset();
+}
