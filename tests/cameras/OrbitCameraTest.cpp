@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cameras/OrbitCamera.h"
+#include "cutscenes/TimelineManager.h"
 #include "platform/Contract.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -422,6 +423,27 @@ TEST_F(Rig, AnInactiveCameraIsNotTheRigsCamera) {
     rig->setActive(true);
     EXPECT_EQ(orbit->m_Cam.get(), &shown);
     EXPECT_EQ(orbit->m_Pivot.get(), &rig->child(1)->transform().sceneObject());
+}
+
+TEST_F(Rig, CutsceneModeSwitchesTheRigOffAndItFollowsAgainAfterwards) {
+    build();
+    orbit->m_LockCursor = true;
+    orbit->m_UpdateType = OrbitCamera::UpdateType::LateUpdate;
+    auto& cutscenes = world.createObject("Cutscenes").addComponent<game::TimelineManager>();
+    cutscenes.MainCamera = rig->ref();
+    cutscenes.Player = player->ref();
+    show();
+    world.runFrames(1);
+    cutscenes.isTimeLine(true);
+    EXPECT_FALSE(rig->activeSelf());
+    EXPECT_EQ(Input::cursorLock(), CursorLockMode::None);
+    player->transform().setPosition({0, 0, 20});
+    world.runFrames(30);
+    EXPECT_FLOAT_EQ(rig->transform().position().z, 0.0f);
+    cutscenes.isTimeLine(false);
+    world.runFrames(30);
+    EXPECT_EQ(orbit->Target(), player);
+    EXPECT_GT(rig->transform().position().z, 5.0f);
 }
 
 TEST(OrbitCameraScene, FieldsAreReadFromASceneFile) {
