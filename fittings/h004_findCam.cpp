@@ -22,6 +22,8 @@ void h004_findCam::update() {
     transform().setRotation(engine::lookRotation(cam.forward(), cam.up()));
 }
 
-void h004_findCam::reflect() { engine::Reflect<h004_findCam>("h004_findCam").field("Target", &h004_findCam::Target); }
+void h004_findCam::reflect() {
+    engine::Reflect<h004_findCam>("h004_findCam").field("Target", &h004_findCam::Target);
+}
 
 }  // namespace game

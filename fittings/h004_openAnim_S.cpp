@@ -15,7 +15,8 @@ namespace {
 // closed and open rotations sit in opposite quaternion hemispheres would swing the long way round.
 engine::Quat nlerp(const engine::Quat& a, engine::Quat b, float t) {
     if (glm::dot(a, b) < 0.0f) b = -b;
-    engine::Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    engine::Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+                   a.z + (b.z - a.z) * t);
     return glm::normalize(q);
 }
 
@@ -26,9 +27,13 @@ void h004_openAnim_S::start() {
     firstRotation = transform().localRotation();
 }
 
-void h004_openAnim_S::sandAnimOpen() { open = !open; }
+void h004_openAnim_S::sandAnimOpen() {
+    open = !open;
+}
 
-void h004_openAnim_S::sandAnimOn(bool aOn) { animOn = aOn; }
+void h004_openAnim_S::sandAnimOn(bool aOn) {
+    animOn = aOn;
+}
 
 void h004_openAnim_S::update() {
     if (!animOn) return;
@@ -47,9 +52,15 @@ void h004_openAnim_S::update() {
             const engine::Vec3 e = engine::eulerFromQuat(firstRotation);  // (pitch, yaw, roll)
             // The open yaw is absolute, not an offset from the closed yaw.
             switch (Direction) {
-            case enumDir::Left: target = engine::quatFromEuler({e.x, doorRange, e.z}); break;
-            case enumDir::Right: target = engine::quatFromEuler({e.x, -doorRange, e.z}); break;
-            case enumDir::Middle: target = engine::quatFromEuler({e.x, e.y, doorRange}); break;
+                case enumDir::Left:
+                    target = engine::quatFromEuler({e.x, doorRange, e.z});
+                    break;
+                case enumDir::Right:
+                    target = engine::quatFromEuler({e.x, -doorRange, e.z});
+                    break;
+                case enumDir::Middle:
+                    target = engine::quatFromEuler({e.x, e.y, doorRange});
+                    break;
             }
         }
         t.setLocalRotation(nlerp(t.localRotation(), target, f));
@@ -70,9 +81,15 @@ void h004_openAnim_S::update() {
         const engine::Vec3 s = box->size();
         target = t.localPosition();
         switch (Direction) {
-        case enumDir::Left: target.z = firstPosition.z + s.z / drawerRange; break;
-        case enumDir::Right: target.z = firstPosition.z - s.z / drawerRange; break;
-        case enumDir::Middle: target.x = firstPosition.x + s.x / drawerRange; break;
+            case enumDir::Left:
+                target.z = firstPosition.z + s.z / drawerRange;
+                break;
+            case enumDir::Right:
+                target.z = firstPosition.z - s.z / drawerRange;
+                break;
+            case enumDir::Middle:
+                target.x = firstPosition.x + s.x / drawerRange;
+                break;
         }
     }
     t.setLocalPosition(glm::mix(t.localPosition(), target, f));
@@ -80,7 +97,8 @@ void h004_openAnim_S::update() {
 
 void h004_openAnim_S::checkContract(engine::ContractCheck& c) const {
     // The finder labels the object off its box, and a drawer's travel is the box's length.
-    c.require(sceneObject().getComponent<engine::BoxCollider>() != nullptr, "needs a BoxCollider on its object");
+    c.require(sceneObject().getComponent<engine::BoxCollider>() != nullptr,
+              "needs a BoxCollider on its object");
     if (Type == enumType::Drawer) c.require(drawerRange != 0.0f, "drawerRange must not be 0");
 }
 

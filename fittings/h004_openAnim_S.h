@@ -18,11 +18,11 @@ public:
 
     enumType Type = enumType::Drawer;
     enumDir Direction = enumDir::Left;
-    bool open = false;    // wanted state: true = open
-    bool animOn = false;  // the motion runs while set
-    float drawerRange = 1.2f;  // a drawer travels its box length divided by this
-    float doorRange = 90.0f;   // a door's opening angle, degrees
-    engine::Vec3 firstPosition{0, 0, 0};    // closed local position, taken at start
+    bool open = false;                       // wanted state: true = open
+    bool animOn = false;                     // the motion runs while set
+    float drawerRange = 1.2f;                // a drawer travels its box length divided by this
+    float doorRange = 90.0f;                 // a door's opening angle, degrees
+    engine::Vec3 firstPosition{0, 0, 0};     // closed local position, taken at start
     engine::Quat firstRotation{1, 0, 0, 0};  // closed local rotation, taken at start
 
     void start() override;

@@ -115,7 +115,8 @@ void h004_openDoor_S::addFindDoor() {
     for (const engine::Collider* c : hits) {
         if (!tagged(c)) continue;
         const engine::SceneObject* o = &c->sceneObject();
-        const bool known = std::any_of(allDoor.begin(), allDoor.end(), [o](const auto& r) { return r.get() == o; });
+        const bool known =
+            std::any_of(allDoor.begin(), allDoor.end(), [o](const auto& r) { return r.get() == o; });
         if (!known) {
             destroy();
             on = true;

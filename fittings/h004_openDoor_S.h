@@ -21,8 +21,8 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> allDoor;     // entry k carries label k + 1
     std::vector<engine::Ref<engine::SceneObject>> keyNumbers;  // the labels, same indices as allDoor
     engine::Ref<engine::SceneObject> keyNumberP;               // label template: Text3D + h004_findCam
-    bool on = true;          // a scan is wanted
-    bool colliderOn = true;  // the movement sampler is idle
+    bool on = true;                                            // a scan is wanted
+    bool colliderOn = true;                                    // the movement sampler is idle
     int keyCount = 0;
     int allCount = 0;
     engine::Vec3 triggerCollider{0, 0, 0};  // local scale, taken at start

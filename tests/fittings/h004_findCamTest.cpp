@@ -27,7 +27,8 @@ TEST(FindCam, TheLabelCopiesTheMainCameraOrientationEveryFrame) {
     EXPECT_LT(angleBetween(label.transform().rotation(), cam.transform().rotation()), 0.01f);
 
     cam.transform().setRotation(quatFromEuler({-10, 300, 5}));
-    door.transform().setEulerAngles({0, 160, 0});  // the door swings; the label still reads upright to the camera
+    door.transform().setEulerAngles(
+        {0, 160, 0});  // the door swings; the label still reads upright to the camera
     world.runFrames(1);
     EXPECT_LT(angleBetween(label.transform().rotation(), cam.transform().rotation()), 0.01f);
     EXPECT_LT(glm::length(label.transform().up() - cam.transform().up()), 1e-4f);
@@ -41,5 +42,6 @@ TEST(FindCam, WithoutAMainCameraItWarnsOnceAndKeepsItsPose) {
     label.addComponent<h004_findCam>();
     world.runFrames(5);
     EXPECT_LT(angleBetween(label.transform().rotation(), quatFromEuler({0, 40, 0})), 0.01f);
-    EXPECT_EQ(cap.texts(LogLevel::Warning), std::vector<std::string>{"h004_findCam on KeyNumber: no main camera to face"});
+    EXPECT_EQ(cap.texts(LogLevel::Warning),
+              std::vector<std::string>{"h004_findCam on KeyNumber: no main camera to face"});
 }

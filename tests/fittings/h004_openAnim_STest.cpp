@@ -25,10 +25,12 @@ struct Part {
     SceneObject* obj = nullptr;
     h004_openAnim_S* anim = nullptr;
 
-    Part(Type type, Dir dir, Vec3 closedPos = {0.5f, 1, 2}, Vec3 closedEuler = {0, 0, 0}, Vec3 box = {1, 1, 1.2f}) {
+    Part(Type type, Dir dir, Vec3 closedPos = {0.5f, 1, 2}, Vec3 closedEuler = {0, 0, 0},
+         Vec3 box = {1, 1, 1.2f}) {
         frame = &world.createObject("Cabinet");
         frame->transform().setPosition({3, 0, -4});
-        frame->transform().setEulerAngles({0, 35, 0});  // the motion is local: the frame's pose must not matter
+        frame->transform().setEulerAngles(
+            {0, 35, 0});  // the motion is local: the frame's pose must not matter
         obj = &frame->addChild("Part");
         obj->setTag(type == Type::Door ? "DOOR" : "DRAWER");
         obj->transform().setLocalPosition(closedPos);
@@ -90,15 +92,15 @@ TEST(OpenAnim, DoorsTurnToAnAbsoluteYawOrRollAboutForward) {
         Vec3 open;
     };
     const Row rows[] = {
-        {Dir::Left, {0, 0, 0}, {0, 90, 0}},
-        {Dir::Right, {0, 0, 0}, {0, -90, 0}},
-        {Dir::Right, {0, 60, 0}, {0, -90, 0}},    // whatever its closed yaw
-        {Dir::Left, {10, 200, 0}, {10, 90, 0}},   // keeps pitch
-        {Dir::Left, {0, 300, 0}, {0, 90, 0}},     // 150 degrees the short way, not 210 the long way
-        {Dir::Middle, {0, 40, 0}, {0, 40, 90}},   // a flap about its forward axis
+        {Dir::Left, {0, 0, 0}, {0, 90, 0}},     {Dir::Right, {0, 0, 0}, {0, -90, 0}},
+        {Dir::Right, {0, 60, 0}, {0, -90, 0}},   // whatever its closed yaw
+        {Dir::Left, {10, 200, 0}, {10, 90, 0}},  // keeps pitch
+        {Dir::Left, {0, 300, 0}, {0, 90, 0}},    // 150 degrees the short way, not 210 the long way
+        {Dir::Middle, {0, 40, 0}, {0, 40, 90}},  // a flap about its forward axis
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE("direction " + std::to_string(int(r.dir)) + ", closed yaw " + std::to_string(r.closed.y));
+        SCOPED_TRACE("direction " + std::to_string(int(r.dir)) + ", closed yaw " +
+                     std::to_string(r.closed.y));
         Part p(Type::Door, r.dir, {0.5f, 1, 2}, r.closed);
         p.select();
         const Quat closed = quatFromEuler(r.closed);
@@ -220,7 +222,8 @@ TEST(OpenAnim, SceneFileFieldsAndContract) {
     world.find("Wardrobe")->sendMessage("sandAnimOpen");
     world.find("Wardrobe")->sendMessage("sandAnimOn", true);
     world.runFor(6);
-    EXPECT_LT(angleBetween(world.find("Wardrobe")->transform().localRotation(), quatFromEuler({0, -45, 0})), 0.05f);
+    EXPECT_LT(angleBetween(world.find("Wardrobe")->transform().localRotation(), quatFromEuler({0, -45, 0})),
+              0.05f);
 
     LogCapture cap;
     world.assets().addScene("NoBox", R"({"objects": [{"name": "Drawer3", "tag": "DRAWER",

@@ -59,7 +59,8 @@ struct House : ::testing::Test {
     ~House() override { Input::reset(); }
 
     // A door (or drawer) standing on the floor at a world position, facing +z.
-    SceneObject& door(const std::string& name, Vec3 at, const std::string& tag = "DOOR", Vec3 size = {0.8f, 2, 0.1f}) {
+    SceneObject& door(const std::string& name, Vec3 at, const std::string& tag = "DOOR",
+                      Vec3 size = {0.8f, 2, 0.1f}) {
         auto& o = world.createObject(name);
         o.setTag(tag);
         o.transform().setPosition(at);
@@ -103,7 +104,9 @@ struct House : ::testing::Test {
     }
 };
 
-bool isOpen(SceneObject& o) { return o.getComponent<h004_openAnim_S>()->open; }
+bool isOpen(SceneObject& o) {
+    return o.getComponent<h004_openAnim_S>()->open;
+}
 
 bool errorMentions(const LogCapture& cap, const std::string& text) {
     for (const auto& e : cap.texts(LogLevel::Error))
@@ -157,10 +160,11 @@ TEST_F(House, ADigitOpensAndClosesThatDoorOnly) {
     EXPECT_TRUE(b.getComponent<h004_openAnim_S>()->animOn);
     EXPECT_FALSE(isOpen(c));
     wait(3);
-    EXPECT_LT(angleBetween(b.transform().localRotation(), quatFromEuler({0, 90, 0})), 1.0f) << "it really swings";
+    EXPECT_LT(angleBetween(b.transform().localRotation(), quatFromEuler({0, 90, 0})), 1.0f)
+        << "it really swings";
 
-    type("0");  // no label 0
-    type("4");  // past the end
+    type("0");   // no label 0
+    type("4");   // past the end
     type("31");  // only the first character counts
     EXPECT_FALSE(isOpen(a));
     EXPECT_TRUE(isOpen(b));
@@ -173,8 +177,8 @@ TEST_F(House, Fire2ReachesLabelsTenToNineteen) {
     // Twelve drawers in the box: three rows of four, created in row order.
     std::vector<SceneObject*> drawers;
     for (int i = 0; i < 12; ++i)
-        drawers.push_back(&door("D" + std::to_string(i + 1), {-1.5f + (i % 4), 0.5f, 1.0f + 0.5f * (i / 4)}, "DRAWER",
-                                {0.4f, 0.3f, 0.3f}));
+        drawers.push_back(&door("D" + std::to_string(i + 1), {-1.5f + (i % 4), 0.5f, 1.0f + 0.5f * (i / 4)},
+                                "DRAWER", {0.4f, 0.3f, 0.3f}));
     walkTo({0, 0, 1});
     ASSERT_EQ(finder->allDoor.size(), 12u);
 
@@ -185,9 +189,9 @@ TEST_F(House, Fire2ReachesLabelsTenToNineteen) {
         int outOfRange;
     };
     const Row rows[] = {
-        {false, "1", 0, 0},  {false, "9", 8, 0}, {false, "0", -1, 0},  // 10 and above need Fire2
-        {true, "0", 9, 0},   {true, "1", 10, 2},                          // k = 10 and 11 also start with "1"
-        {true, "2", 11, 0},  {true, "3", -1, 1}, {true, "a", -1, 0},
+        {false, "1", 0, 0}, {false, "9", 8, 0}, {false, "0", -1, 0},  // 10 and above need Fire2
+        {true, "0", 9, 0},  {true, "1", 10, 2},                       // k = 10 and 11 also start with "1"
+        {true, "2", 11, 0}, {true, "3", -1, 1}, {true, "a", -1, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.fire2 ? "Fire2 + " : "") + r.typed);
@@ -254,7 +258,7 @@ TEST_F(House, AnObjectWithTwoTaggedCollidersGetsTwoEntries) {
 
 TEST_F(House, TheSamplerRestartsAfterTheCharacterWasSwitchedOff) {
     door("A", {0, 0, 7});
-    wait(1);  // standing: dis 0
+    wait(1);                   // standing: dis 0
     player->setActive(false);  // e.g. while driving; the window in progress is cut short
     wait(0.5);
     player->setActive(true);
