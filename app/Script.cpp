@@ -1,5 +1,7 @@
 #include "app/Script.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -21,7 +23,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 const std::set<std::string> kSteps = {"wait", "frames", "press", "key", "type", "drag", "walk",
-                                      "drive", "popup", "closeAd", "until", "expect", "timeout"};
+                                      "drive", "driveTo", "popup", "closeAd", "until", "expect", "timeout"};
 
 bool validCondition(const json& c, std::string& error) {
     if (!c.is_object() || c.empty()) {
@@ -124,6 +126,11 @@ std::unique_ptr<Script> Script::parse(const json& doc, const std::string& label,
         }
         if (s.contains("walk") && (!s["walk"].is_object() || !s["walk"].contains("object") || !s["walk"].contains("to"))) {
             error = at + "\"walk\" needs \"object\" and \"to\"";
+            return nullptr;
+        }
+        if (s.contains("driveTo") && (!s["driveTo"].is_object() || !s["driveTo"].contains("car") ||
+                                      !s["driveTo"].contains("controls") || !s["driveTo"].contains("to"))) {
+            error = at + "\"driveTo\" needs \"car\", \"controls\" and \"to\"";
             return nullptr;
         }
         if (s.contains("drive") && (!s["drive"].is_object() || !s["drive"].contains("controls"))) {
@@ -242,6 +249,37 @@ ScriptResult Script::run(engine::World& world) const {
                 c->setBrake(d.value("brake", 0.0f));
                 runFor(d.value("seconds", 1.0));
                 c->releaseAll();
+            }
+        }
+        if (s.contains("driveTo")) {
+            const json& d = s["driveTo"];
+            engine::SceneObject* carObject = world.findByPath(d["car"].get<std::string>());
+            engine::SceneObject* o = world.findByPath(d["controls"].get<std::string>());
+            engine::SceneObject* to = world.findByPath(d["to"].get<std::string>());
+            auto* c = o ? o->getComponent<engine::CarControls>() : nullptr;
+            if (!carObject || !c || !to) {
+                fail(i, "driveTo needs a car, car controls and a target");
+            } else {
+                float within = d.value("within", 3.0f);
+                float throttle = d.value("throttle", 1.0f);
+                int limit = static_cast<int>(d.value("timeout", 60.0) * 60.0);
+                bool arrived = false;
+                for (int n = 0; n < limit && !arrived; ++n) {
+                    engine::Vec3 p = carObject->transform().position();
+                    engine::Vec3 goal = to->transform().position() - p;
+                    goal.y = 0;
+                    arrived = glm::length(goal) <= within;
+                    engine::Vec3 f = carObject->transform().forward();
+                    f.y = 0;
+                    // Signed angle from the car's heading to the goal, positive to the right.
+                    float angle = glm::degrees(std::atan2(f.z * goal.x - f.x * goal.z, f.x * goal.x + f.z * goal.z));
+                    c->setSteering(std::clamp(angle / 30.0f, -1.0f, 1.0f));
+                    c->setThrottle(arrived ? 0.0f : throttle);
+                    c->setBrake(arrived ? 1.0f : 0.0f);
+                    world.frame(kFrame);
+                }
+                c->releaseAll();
+                if (!arrived) fail(i, d["car"].get<std::string>() + " did not reach " + d["to"].get<std::string>());
             }
         }
         if (s.contains("popup")) {

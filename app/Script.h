@@ -10,6 +10,8 @@
 //     {"drag": {"finger": 0, "from": [x, y], "to": [x, y], "seconds": 0.5}},
 //     {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.5, "timeout": 20}},
 //     {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "brake": 0, "seconds": 2}},
+//     {"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/9/3", "within": 3,
+//                  "throttle": 1, "timeout": 60}},      steer the car through its controls to a target
 //     {"popup": 0},                                   press a button of the oldest open popup
 //     {"closeAd": true},                              close the open full-screen ad
 //     {"until": <condition>, "timeout": 30},          run frames until the condition holds

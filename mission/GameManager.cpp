@@ -320,6 +320,11 @@ void GameManager::checkContract(engine::ContractCheck& c) const {
         for (int i = 1; i < kLevelCount && static_cast<size_t>(i) < levels->childCount(); ++i)
             c.requireChildAt(levels->child(static_cast<size_t>(i)), "0", "the spawn point of level " + std::to_string(i));
         if (levels->childCount() > 10) c.requireChildAt(levels->child(10), "1", "the car placement of level 10");
+        // The drive markers that the driving levels switch.
+        for (auto [level, path] : {std::pair{6, "4"}, {7, "3"}, {9, "1"}, {9, "2"}, {10, "2/0"}, {10, "3"}})
+            if (levels->childCount() > static_cast<size_t>(level))
+                c.requireChildAt(levels->child(static_cast<size_t>(level)), path,
+                                 "the drive marker of level " + std::to_string(level));
     }
     for (auto [ref, name] : {std::pair{&Car, "Car"}, {&Player, "Player"}, {&ActionBtn, "ActionBtn"},
                              {&GameWinPanel, "GameWinPanel"}, {&GameFailedPanel, "GameFailedPanel"},
