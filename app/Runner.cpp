@@ -58,7 +58,9 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         world.settings().flush();
         for (auto& f : r.failures) engine::Log::error(f);
         engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " +
-                          (r.ok ? "all held" : std::to_string(r.failures.size()) + " failed"));
+                          (r.ok ? "all held" : std::to_string(r.failures.size()) + " failed") + " (" +
+                          std::to_string(world.frameCount()) + " frames, " +
+                          std::to_string(static_cast<long>(world.unscaledTime())) + " s of play)");
         return r.ok ? 0 : 1;
     }
     long frames = options.frames.value_or(600);

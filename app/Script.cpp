@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Popups.h"
 #include "platform/Ui.h"
+#include "platform/Vehicle.h"
 #include "platform/WalkingBody.h"
 #include "platform/World.h"
 
@@ -215,9 +216,9 @@ ScriptResult Script::run(engine::World& world) const {
         }
         if (s.contains("walk")) {
             const json& w = s["walk"];
-            engine::SceneObject* who = world.findByPath(w["object"].get<std::string>());
-            engine::SceneObject* to = world.findByPath(w["to"].get<std::string>());
-            auto* body = who ? who->getComponent<engine::WalkingBody>() : nullptr;
+            engine::Ref<engine::SceneObject> who(world.findByPath(w["object"].get<std::string>()));
+            engine::Ref<engine::SceneObject> to(world.findByPath(w["to"].get<std::string>()));
+            engine::Ref<engine::WalkingBody> body(who ? who->getComponent<engine::WalkingBody>() : nullptr);
             if (!body || !to) {
                 fail(i, "walk needs a walking body at " + w["object"].get<std::string>() + " and a target at " +
                             w["to"].get<std::string>());
@@ -225,7 +226,7 @@ ScriptResult Script::run(engine::World& world) const {
                 float within = w.value("within", 0.5f);
                 int limit = static_cast<int>(w.value("timeout", 30.0) * 60.0);
                 bool arrived = false;
-                for (int n = 0; n < limit && !arrived; ++n) {
+                for (int n = 0; n < limit && !arrived && to && body; ++n) {
                     engine::Vec3 d = to->transform().position() - who->transform().position();
                     d.y = 0;
                     float dist = glm::length(d);
@@ -233,7 +234,7 @@ ScriptResult Script::run(engine::World& world) const {
                     body->setMoveInput(arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
                     world.frame(kFrame);
                 }
-                body->setMoveInput(engine::Vec2(0));
+                if (body) body->setMoveInput(engine::Vec2(0));
                 if (!arrived) fail(i, w["object"].get<std::string>() + " did not reach " + w["to"].get<std::string>());
             }
         }
@@ -253,10 +254,11 @@ ScriptResult Script::run(engine::World& world) const {
         }
         if (s.contains("driveTo")) {
             const json& d = s["driveTo"];
-            engine::SceneObject* carObject = world.findByPath(d["car"].get<std::string>());
+            engine::Ref<engine::SceneObject> carObject(world.findByPath(d["car"].get<std::string>()));
             engine::SceneObject* o = world.findByPath(d["controls"].get<std::string>());
-            engine::SceneObject* to = world.findByPath(d["to"].get<std::string>());
-            auto* c = o ? o->getComponent<engine::CarControls>() : nullptr;
+            // The target may destroy itself when the car reaches it (a one-shot volume).
+            engine::Ref<engine::SceneObject> to(world.findByPath(d["to"].get<std::string>()));
+            engine::Ref<engine::CarControls> c(o ? o->getComponent<engine::CarControls>() : nullptr);
             if (!carObject || !c || !to) {
                 fail(i, "driveTo needs a car, car controls and a target");
             } else {
@@ -265,6 +267,10 @@ ScriptResult Script::run(engine::World& world) const {
                 int limit = static_cast<int>(d.value("timeout", 60.0) * 60.0);
                 bool arrived = false;
                 for (int n = 0; n < limit && !arrived; ++n) {
+                    if (!to || !carObject || !c) {
+                        arrived = !to && carObject && c;
+                        break;
+                    }
                     engine::Vec3 p = carObject->transform().position();
                     engine::Vec3 goal = to->transform().position() - p;
                     goal.y = 0;
@@ -278,7 +284,14 @@ ScriptResult Script::run(engine::World& world) const {
                     c->setBrake(arrived ? 1.0f : 0.0f);
                     world.frame(kFrame);
                 }
-                c->releaseAll();
+                // Park: brake until the car stands (at most five seconds).
+                auto* vc = carObject ? carObject->getComponent<engine::VehicleController>() : nullptr;
+                for (int n = 0; arrived && c && vc && vc->speed() > 0.3f && n < 300; ++n) {
+                    c->setThrottle(0);
+                    c->setBrake(1);
+                    world.frame(kFrame);
+                }
+                if (c) c->releaseAll();
                 if (!arrived) fail(i, d["car"].get<std::string>() + " did not reach " + d["to"].get<std::string>());
             }
         }

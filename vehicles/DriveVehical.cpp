@@ -1,5 +1,7 @@
 #include "vehicles/DriveVehical.h"
 
+#include "platform/Vehicle.h"
+
 #include "mission/GameVocabulary.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
@@ -179,6 +181,10 @@ void DriveVehical::GetinCar() {
                     setActive(gm->playerCam, false);
                     setActive(gm->CarControls, true);
                 }
+                // The car takes the player's input again: a destination ("Stop") cleared its
+                // control flag, and nothing else would give it back for the drive home.
+                if (auto* vc = carComponents ? carComponents->sceneObject().getComponent<engine::VehicleController>() : nullptr)
+                    vc->setCanControl(true);
                 setJoystickImages(false);
             }
             break;

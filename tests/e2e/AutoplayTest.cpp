@@ -39,15 +39,14 @@ TEST_P(Autoplay, PlaysTheLevelToItsEnd) {
     EXPECT_NE(out.find("all held"), std::string::npos) << out;
 }
 
-// The walking levels; the driving levels (6, 7, 9, 10) join once the car entry sequence is in the scene.
-INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(0, 1, 2, 3, 4, 5, 8, 11, 12, 13, 14));
+INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Range(0, 15));
 
-// From the splash through the menu, character and level selection into levels 0 to 5, each
-// won and followed by Next, on a fresh store.
-TEST(AutoplayDay, FromTheSplashThroughTheWalkingMorning) {
+// The acceptance run: from the splash through the menu, character and level selection, then all
+// fifteen levels, each won and followed by Next, on a fresh store.
+TEST(AutoplayDay, FromTheSplashToTheLastLevel) {
     testing_support::TempDir dir;
     std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --save-dir " + dir.path.string() +
-                      " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/walking_day.json";
+                      " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/whole_day.json";
     std::string out;
     EXPECT_EQ(run(cmd, out), 0) << out;
     EXPECT_NE(out.find("all held"), std::string::npos) << out;

@@ -371,7 +371,7 @@ def car():
     return obj("Car", DRIVEWAY, [
         comp("RigidBody", {"mass": 1200}),
         comp("BoxCollider", {"size": [2, 1, 4]}),
-        comp("VehicleController", {"controls": "HUD/CarControls", "canControl": False}),
+        comp("VehicleController", {"controls": "HUD/CarControls"}),
         comp("CarComponents", {"handleTrigger": "Car/Handle", "sitPoint": "Car/Seat", "CamAnim": "Car/CamAnim",
                                "door": "Car/Door", "Kids": "Car/Kids"}),
         comp("CarConditioner"),
