@@ -30,7 +30,8 @@ def splash():
     write("Splash.json", {"name": "Splash", "objects": camera_and_light() + [
         obj("AdService", None, [comp("AdmobScript")]),
         obj("AdsFacade", None, [comp("Ads", {"defaultBannerType": 1, "apkFor": 0})]),
-        obj("Splash", None, [comp("Splash", {"internetcheck": "UI/NoInternet", "audioManager": "Splash"})]),
+        obj("Splash", None, [comp("Splash", {"internetcheck": "UI/NoInternet", "audioManager": "Sound"})]),
+        obj("Sound", None, [comp("AudioManager"), comp("SoundSource", {"clip": "Click"})]),
         obj("UI", None, [comp("Canvas")], [
             obj("Picture", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#FFE0B2"})]),
             label("Title", "Nana's Day", C, C, [0, -40], [900, 140], 96, "#5D4037"),

@@ -347,6 +347,22 @@ def cutscene_objects():
     return obj("AllCutscenesAssets", None, None, children)
 
 
+def fittings():
+    """Doors (tag "DOOR") in the outer walls and kitchen drawers (tag "DRAWER"), away from the walks.
+    A door's open yaw is absolute (Left: +doorRange, Right: -doorRange), so doors are authored shut at yaw 0."""
+    doors = []
+    for i, (pos, yaw, direction) in enumerate([([-11.5, 1, 0], 0, 0), ([11.5, 1, 0], 0, 1), ([-11.5, 1, -6], 0, 1),
+                                              ([11.5, 1, 6], 0, 0)]):
+        doors.append(obj("Door%d" % i, pos, [comp("BoxCollider", {"isTrigger": True}),
+                                            comp("h004_openAnim_S", {"Type": 1, "Direction": direction}),
+                                            shape("box", "Bag")], tag="DOOR", rot=[0, yaw, 0], scale=[0.1, 2, 1]))
+    for i, x in enumerate([-5.5, -6.5]):
+        doors.append(obj("Drawer%d" % i, [x, 0.8, 7.6], [comp("BoxCollider", {"isTrigger": True, "size": [0.9, 0.3, 0.5]}),
+                                                       comp("h004_openAnim_S", {"Type": 0, "drawerRange": 0.4}),
+                                                       shape("box", "Tray")], tag="DRAWER", rot=[0, 180, 0]))
+    return doors
+
+
 def player():
     holder = lambda name, n, material: obj(name, [0, 1, 0.6], None, [
         obj("%s%d" % (name, i), [0.25 * (i * 2 - 1), 0, 0], [shape("box", material)], active=False, scale=[0.4, 0.3, 0.3])
@@ -364,7 +380,12 @@ def player():
         obj("Body", [0, -0.1, 0], [shape("capsule", "Nana0")], scale=[0.8, 0.85, 0.8]),
         obj("Head", [0, 0.75, 0], [shape("sphere", "Nana0")], scale=[0.45, 0.45, 0.45]),
         holder("Bags", 2, "Bag"), holder("Trays", 2, "Tray"), holder("Foods", 2, "Food"),
-        single("clothes", "Clothes"), single("ShopingBag", "Bag"), single("Water_Pot", "Marker")], tag="Player")
+        single("clothes", "Clothes"), single("ShopingBag", "Bag"), single("Water_Pot", "Marker"),
+        # The finder's local scale is its search box.
+        obj("DoorFinder", [0, 0, 0], [comp("RigidBody", {"isKinematic": True, "useGravity": False}),
+                                      comp("BoxCollider", {"isTrigger": True}),
+                                      comp("h004_openDoor_S", {"keyNumberP": {"prefab": "KeyNumber"}})],
+            scale=[5, 2, 5])], tag="Player")
 
 
 def car():
@@ -420,6 +441,11 @@ def assets():
                         {"from": "In", "to": "Out", "conditions": [{"parameter": "CamOut", "mode": "true"}]}]})
 
 
+def prefabs():
+    write("prefabs/KeyNumber.json", {"name": "KeyNumber", "components": [
+        comp("Text3D", {"text": "", "color": "#FFFFFF"}), comp("h004_findCam")]})
+
+
 def gameplay():
     objects = [
         obj("Sun", [0, 10, 0], [comp("Light", {"color": "#FFF4E0"})], rot=[50, 30, 0]),
@@ -434,15 +460,20 @@ def gameplay():
             active=False),
         obj("CityActivator", None, [comp("CityActivator", {"city": "City"})]),
         obj("GameControl", None, [comp("GameControl", {"getInVehicle": "HUD/DriveButton"})]),
-        obj("PlayerCam", [-8, 4, -10], [comp("Camera", {"fieldOfView": 60})], tag="MainCamera", rot=[20, 0, 0]),
+        obj("PlayerCam", NANA_BED, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60,
+                                                          "m_TiltMin": 10})], [
+            obj("Pivot", [0, 1.8, 0], None, [
+                obj("Camera", [0, 0, -7], [comp("Camera", {"fieldOfView": 60})], tag="MainCamera")])],
+            rot=[0, 0, 0]),
         obj("CarCam", [8, 4, -18], [comp("Camera"), comp("CarCamera", {"car": "Car"})], active=False),
         obj("CutsceneCamera", [0, 6, -14], [comp("Camera")], active=False),
         player(),
         car(),
         obj("Maid", [0, 1, 6], [shape("capsule", "Clothes")]),
+        obj("Fittings", None, None, fittings()),
         obj("Levels", None, None, level_contents()),
         obj("MarkerCanvas", None, [comp("NavigationMarkerCanvas")]),
-        obj("Markers", None, [comp("NavigationMarkerSystem", {"viewCamera": "PlayerCam", "referenceObject": "Player",
+        obj("Markers", None, [comp("NavigationMarkerSystem", {"viewCamera": "PlayerCam/Pivot/Camera", "referenceObject": "Player",
                                                               "markerCanvas": "MarkerCanvas"})]),
         obj("Cutscenes", None, [comp("CutscenePlayer")]),
         cutscene_objects(),
@@ -454,7 +485,7 @@ def gameplay():
         hud(),
         obj(GM, None, [comp("SoundSource"), comp("GameManager", {
             "Car": "Car", "Player": "Player", "levels": "Levels", "playerCam": "PlayerCam", "CarCam": "CarCam",
-            "RccCam": "CarCam", "PlayerCam": "PlayerCam", "UniformMaterials": ["Uniform0", "Uniform1"],
+            "RccCam": "CarCam", "PlayerCam": "PlayerCam/Pivot/Camera", "UniformMaterials": ["Uniform0", "Uniform1"],
             "nightSky": "NightSky", "DRLight": "Sun", "ActionBtn": "HUD/ActionBtn", "CarControls": "HUD/CarControls",
             "playerCnt": "HUD/JoystickBase/Joystick", "GameWinPanel": "HUD/Win", "GameFailedPanel": "HUD/Fail",
             "PausePanel": "HUD/Pause", "ExtraTimePanel": "HUD/Extra", "loading": "HUD/Loading", "timertxt": "HUD/Timer",
@@ -469,4 +500,5 @@ def gameplay():
 if __name__ == "__main__":
     assets()
     cutscene_assets()
+    prefabs()
     gameplay()
