@@ -460,7 +460,7 @@ def gameplay():
             active=False),
         obj("CityActivator", None, [comp("CityActivator", {"city": "City"})]),
         obj("GameControl", None, [comp("GameControl", {"getInVehicle": "HUD/DriveButton"})]),
-        obj("PlayerCam", NANA_BED, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60,
+        obj("PlayerCam", NANA_BED, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60, "Distance": 6, "Height": -1.2,
                                                           "m_TiltMin": 10})], [
             obj("Pivot", [0, 1.8, 0], None, [
                 obj("Camera", [0, 0, -7], [comp("Camera", {"fieldOfView": 60})], tag="MainCamera")])],
