@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Puts the whole-day autoplay script tests/e2e/scripts/whole_day.json together from the level
+scripts: the splash, the menu, the character and level selection, then every level won and
+followed by Next on a fresh store. Run from the repository root."""
+
+import json
+
+LEVEL_COUNT = 15
+
+
+def main():
+    steps = [{"until": {"scene": "Main Menu"}, "timeout": 8},
+             {"wait": 0.5}, {"press": "UI/Play"}, {"until": {"scene": "Character Selecton"}, "timeout": 6},
+             {"wait": 0.5}, {"press": "UI/Select"}, {"until": {"scene": "LevelSelection"}, "timeout": 6},
+             {"wait": 0.5}, {"press": "UI/Levels/Level0"}, {"until": {"scene": "GamePlay"}, "timeout": 6}]
+    for lvl in range(LEVEL_COUNT):
+        s = json.load(open("tests/e2e/scripts/level%02d.json" % lvl))["steps"]
+        # The level scripts check the store of a single level; the day checks its own totals.
+        s = [x for x in s if not ("expect" in x and "setting" in json.dumps(x["expect"]))]
+        if lvl == 10:
+            # Level 9 ended with Nana at the wheel: the driving flag outlives the scene, so touching
+            # the car's door starts the ride without a press.
+            s = [x for x in s if x != {"press": "HUD/DriveButton"}
+                 and x != {"until": {"active": "HUD/DriveButton"}, "timeout": 3}]
+        steps += s
+        if lvl < LEVEL_COUNT - 1:
+            steps.append({"expect": {"all": [{"setting": ["Cash", 600 + 300 * lvl]},
+                                             {"setting": ["UnlockedLevel", lvl + 1]},
+                                             {"setting": ["CurentLevel", lvl]}]}})
+            steps.append({"press": "HUD/Win/Next"})
+    steps.append({"expect": {"all": [{"setting": ["Cash", 600 + 300 * (LEVEL_COUNT - 1)]},
+                                     {"setting": ["UnlockedLevel", LEVEL_COUNT]}, {"setting": ["CurentLevel", 0]}]}})
+    with open("tests/e2e/scripts/whole_day.json", "w") as f:
+        json.dump({"steps": steps}, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
