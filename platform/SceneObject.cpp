@@ -91,7 +91,10 @@ void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy_;
     activeSelf_ = on;
-    bool now = on && parent_ && parent_->activeInHierarchy_;
+    activeChanged(was, on && parent_ && parent_->activeInHierarchy_);
+}
+
+void SceneObject::activeChanged(bool was, bool now) {
     if (was == now) return;
     if (world_) {
         if (now)
@@ -222,17 +225,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
         transform_.setLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                   ps.z != 0 ? ws.z / ps.z : ws.z});
     }
-    bool now = activeSelf_ && target->activeInHierarchy_;
-    if (was != now) {
-        if (world_) {
-            if (now)
-                world_->objectActivated(*this);
-            else
-                world_->objectDeactivated(*this);
-        } else {
-            activeInHierarchy_ = now;
-        }
-    }
+    activeChanged(was, activeSelf_ && target->activeInHierarchy_);
 }
 
 void SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo* type) {

@@ -194,6 +194,8 @@ private:
         for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
     void setWorldRecursive(World* w);
+    // The hierarchy flag went from was to now: run the lifecycle (or just keep the flag off-world).
+    void activeChanged(bool was, bool now);
 
     std::string name_;
     std::string tag_ = "Untagged";

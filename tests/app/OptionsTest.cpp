@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "support/Run.h"
 #include "support/TempDir.h"
 
 using app::parseOptions;
@@ -33,14 +34,10 @@ TEST(Options, BadInputIsAUsageError) {
 
 namespace {
 int run(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
     std::string text;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
+    int status = testing_support::runCommand(std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday " + args, text);
     if (out) *out = text;
-    return WEXITSTATUS(status);
+    return status;
 }
 }  // namespace
 

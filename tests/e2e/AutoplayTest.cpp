@@ -8,18 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "support/Run.h"
 #include "support/TempDir.h"
 
 namespace {
 
-int run(const std::string& cmd, std::string& out) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    char buf[4096];
-    out.clear();
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::runCommand;
 
 class Autoplay : public ::testing::TestWithParam<int> {};
 
@@ -35,7 +29,7 @@ TEST_P(Autoplay, PlaysTheLevelToItsEnd) {
     std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --scene GamePlay --save-dir " +
                       dir.path.string() + " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/" + name;
     std::string out;
-    EXPECT_EQ(run(cmd, out), 0) << out;
+    EXPECT_EQ(runCommand(cmd, out), 0) << out;
     EXPECT_NE(out.find("all held"), std::string::npos) << out;
 }
 
@@ -48,6 +42,6 @@ TEST(AutoplayDay, FromTheSplashToTheLastLevel) {
     std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --save-dir " + dir.path.string() +
                       " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/whole_day.json";
     std::string out;
-    EXPECT_EQ(run(cmd, out), 0) << out;
+    EXPECT_EQ(runCommand(cmd, out), 0) << out;
     EXPECT_NE(out.find("all held"), std::string::npos) << out;
 }

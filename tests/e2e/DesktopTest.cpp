@@ -9,17 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "support/Run.h"
 #include "support/TempDir.h"
 
 namespace {
-int run(const std::string& cmd, std::string& out) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    char buf[4096];
-    out.clear();
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::runCommand;
 }  // namespace
 
 TEST(Desktop, DrawsTheSceneAndTheInterfaceInAWindow) {
@@ -32,7 +26,7 @@ TEST(Desktop, DrawsTheSceneAndTheInterfaceInAWindow) {
                       "/app/nanaday --scenes-dir " + NANADAY_SOURCE_DIR + "/tests/e2e/data/desktop --frames 5 --screenshot " +
                       shot + " --save-dir " + dir.path.string();
     std::string out;
-    ASSERT_EQ(run(cmd, out), 0) << out;
+    ASSERT_EQ(runCommand(cmd, out), 0) << out;
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
     ASSERT_NE(px, nullptr) << "no picture at " << shot << "\n" << out;
