@@ -31,6 +31,7 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/NavMarkers.h"
 #include "platform/Popups.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -335,6 +336,40 @@ private:
     engine::Joystick* dragging_ = nullptr;
 };
 
+// Labels in the 3D scene (door numbers) and navigation markers, projected with the scene's camera.
+void drawWorldLabels(engine::World& world, int width, int height) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) {
+        auto all = engine::Camera::allCameras();
+        cam = all.empty() ? nullptr : all.front();
+    }
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    if (cam) {
+        const engine::Transform& ct = cam->transform();
+        glm::mat4 view = glm::lookAtLH(ct.position(), ct.position() + ct.forward(), ct.up());
+        glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView()), float(width) / float(std::max(height, 1)),
+                                               cam->nearClipPlane(), cam->farClipPlane());
+        for (auto* t : world.findComponents<engine::Text3D>()) {
+            if (!t->isActiveAndEnabled() || t->text().empty()) continue;
+            glm::vec4 clip = proj * view * glm::vec4(t->transform().position(), 1.0f);
+            if (clip.w <= 0.01f) continue;
+            ImVec2 at((clip.x / clip.w * 0.5f + 0.5f) * float(width), (0.5f - clip.y / clip.w * 0.5f) * float(height));
+            dl->AddText(ImGui::GetFont(), 28.0f, at, toImColor(t->color()), t->text().c_str());
+        }
+    }
+    for (auto* system : world.findComponents<engine::NavigationMarkerSystem>()) {
+        if (!system->isActiveAndEnabled()) continue;
+        for (const auto& m : system->markers()) {
+            if (!m.inFront) continue;
+            ImVec2 at(m.screen.x, m.screen.y);
+            dl->AddCircleFilled(at, 9.0f, ImGui::GetColorU32(ImVec4(1.0f, 0.85f, 0.1f, 0.9f)));
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f m", m.distance);
+            dl->AddText(ImVec2(at.x + 12, at.y - 8), ImGui::GetColorU32(ImVec4(1, 1, 1, 1)), text);
+        }
+    }
+}
+
 void drawOverlays(engine::World& world) {
     if (auto* popups = world.findModule<engine::PopupModule>()) {
         for (const auto& p : popups->openPopups()) {
@@ -472,6 +507,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 ImGui_ImplOpenGL3_NewFrame();
                 ImGui_ImplSDL2_NewFrame();
                 ImGui::NewFrame();
+                drawWorldLabels(world, w, h);
                 ui.draw(world);
                 drawOverlays(world);
                 ImGui::Render();
