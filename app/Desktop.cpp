@@ -471,7 +471,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
             auto last = std::chrono::steady_clock::now();
             long frame = 0;
             bool running = true;
-            while (running) {
+            while (running && !stopRequested()) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) {
                     ImGui_ImplSDL2_ProcessEvent(&e);

@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include <csignal>
 #include <iostream>
 
 #include "app/Script.h"
@@ -8,6 +9,18 @@
 #include "platform/World.h"
 
 namespace app {
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+extern "C" void onStopSignal(int) { gStop = 1; }
+}  // namespace
+
+void installStopSignals() {
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+}
+
+bool stopRequested() { return gStop != 0; }
 
 std::filesystem::path findScenesDir(const Options& options, const std::filesystem::path& exe) {
     if (!options.scenesDir.empty()) return options.scenesDir;
@@ -54,7 +67,7 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     if (!world.loadSceneNow(scene)) return 1;
     if (script) {
         ScriptResult r = script->run(world);
-        if (options.frames) world.runFrames(static_cast<int>(*options.frames));
+        for (long i = 0; options.frames && i < *options.frames && !stopRequested(); ++i) world.frame(1.0f / 60.0f);
         world.settings().flush();
         for (auto& f : r.failures) engine::Log::error(f);
         engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " +
@@ -64,7 +77,7 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         return r.ok ? 0 : 1;
     }
     long frames = options.frames.value_or(600);
-    for (long i = 0; i < frames; ++i) world.frame(1.0f / 60.0f);
+    for (long i = 0; i < frames && !stopRequested(); ++i) world.frame(1.0f / 60.0f);
     engine::Log::info("Ran " + std::to_string(frames) + " frames; scene \"" + world.activeSceneName() + "\"");
     world.settings().flush();
     return 0;

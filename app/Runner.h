@@ -15,6 +15,11 @@ std::filesystem::path findScenesDir(const Options& options, const std::filesyste
 // --network value to reachability ("auto" asks the operating system).
 engine::NetworkReachability networkFromOption(const std::string& value);
 
+// Interrupt and termination signals ask the running loop to stop, so that stored progress is
+// written on the way out; stopRequested() tells the loops.
+void installStopSignals();
+bool stopRequested();
+
 // Runs headless; returns the process exit status.
 int runHeadless(const Options& options, const std::filesystem::path& exe);
 

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
         return 2;
     }
+    app::installStopSignals();
     std::filesystem::path exe = std::filesystem::absolute(argv[0]);
     if (!o.headless) {
         int status = app::runDesktop(o, exe);

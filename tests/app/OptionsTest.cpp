@@ -64,4 +64,15 @@ TEST(Program, ExitStatusAndMessages) {
     EXPECT_NE(out.find("steps[0]: the scene is \"Splash\""), std::string::npos);
     EXPECT_EQ(run("--headless --frames 1 --scene Nowhere --save-dir " + dir.path.string(), &out), 1);
     EXPECT_NE(out.find("Cannot load scene \"Nowhere\""), std::string::npos);
+    // Progress made before an interrupt is written on the way out.
+    {
+        std::ofstream(dir.path / "menu.json") << R"({"steps": [{"press": "UI/FreeCash"}, {"wait": 1}]})";
+    }
+    EXPECT_EQ(run("--headless --scene \"Main Menu\" --frames 100000000 --script " + (dir.path / "menu.json").string() +
+                      " --save-dir " + dir.path.string() + " & pid=$!; sleep 2; kill -INT $pid; wait $pid",
+                  &out),
+              0);
+    std::ifstream saved(dir.path / "settings.json");
+    std::string text((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_NE(text.find("\"Cash\": 300"), std::string::npos) << text;
 }
