@@ -305,6 +305,7 @@ public:
                         ImVec2 at(r.x + (r.width - extent.x) * 0.5f, r.y + (r.height - extent.y) * 0.5f);
                         dl->AddText(ImGui::GetFont(), size, at, toImColor(text->color, alpha), shown.c_str(), nullptr, r.width);
                     }
+                    if (auto* car = o.getComponent<engine::CarControls>(); car && car->acting()) drawCarControls(*car, r, mouse, dl);
                     if (auto* stick = o.getComponent<engine::Joystick>(); stick && stick->acceptsInput()) {
                         ImVec2 c(r.x + r.width / 2, r.y + r.height / 2);
                         float radius = std::min(r.width, r.height) / 2;
@@ -325,6 +326,27 @@ public:
         }
         lastRects_ = std::move(rects);
     }
+    // Four pads (left, right, brake, gas) across the controls' rectangle, plus the arrow keys and
+    // W, A, S, D.
+    static void drawCarControls(engine::CarControls& car, const engine::ScreenRect& r, engine::Vec2 mouse, ImDrawList* dl) {
+        const char* labels[4] = {"<", ">", "Brake", "Gas"};
+        bool held[4] = {};
+        float w = r.width / 4;
+        for (int k = 0; k < 4; ++k) {
+            engine::ScreenRect pad{r.x + w * float(k), r.y, w - 6, r.height};
+            held[k] = ImGui::IsMouseDown(0) && pad.contains(mouse);
+            dl->AddRectFilled(ImVec2(pad.x, pad.y), ImVec2(pad.x + pad.width, pad.y + pad.height),
+                              ImGui::GetColorU32(ImVec4(0.1f, 0.1f, 0.1f, held[k] ? 0.8f : 0.45f)), 8.0f);
+            dl->AddText(ImVec2(pad.x + 10, pad.y + pad.height / 2 - 8), ImGui::GetColorU32(ImVec4(1, 1, 1, 1)), labels[k]);
+        }
+        auto key = [](const char* a, const char* b) { return engine::Input::getKey(a) || engine::Input::getKey(b); };
+        bool left = held[0] || key("left", "a"), right = held[1] || key("right", "d");
+        bool brake = held[2] || key("down", "s"), gas = held[3] || key("up", "w");
+        car.setSteering(left == right ? 0.0f : (right ? 1.0f : -1.0f));
+        car.setThrottle(gas ? 1.0f : 0.0f);
+        car.setBrake(brake ? 1.0f : 0.0f);
+    }
+
     bool over(engine::Vec2 p) const {
         for (auto& r : lastRects_)
             if (r.contains(p)) return true;
