@@ -1,5 +1,7 @@
 #include "cutscenes/TimelineManager.h"
 
+#include <string>
+
 #include "platform/Log.h"
 
 namespace game {
@@ -28,8 +30,8 @@ void TimelineManager::PlayFromTimelines(int index) {
     int k = index;
     if (k >= n) k = n - 1;
     if (n == 0 || k < 0) {
-        engine::Log::error("ArgumentOutOfRangeException: Index was out of range. Must be non-negative and less than "
-                           "the size of the collection. (Parameter 'index')");
+        engine::Log::error("TimelineManager: cutscene position " + std::to_string(index) + " is out of range of Custscens (" +
+                           std::to_string(n) + " entries)");
         return;
     }
     if (!playableDirector) {

@@ -73,7 +73,7 @@ TEST_F(TimelineTest, AnEmptyCatalogueOrANegativePositionChangesNothing) {
     controller.Play();
     EXPECT_EQ(playing(), "(none)");
     EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
-    EXPECT_NE(log.texts(LogLevel::Error)[0].find("Index was out of range"), std::string::npos);
+    EXPECT_EQ(log.texts(LogLevel::Error)[0], "TimelineManager: cutscene position 1 is out of range of Custscens (0 entries)");
     catalogue(3);
     manager->PlayFromTimelines(1);
     manager->PlayFromTimelines(-1);
