@@ -499,6 +499,14 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     ImGui_ImplSDL2_ProcessEvent(&e);
                     switch (e.type) {
                         case SDL_QUIT: running = false; break;
+                        case SDL_WINDOWEVENT:
+                            // Minimising the window is the app going to the background; restoring
+                            // it brings it back (app-open ads, banners).
+                            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                                engine::AppStateNotifier::notify(engine::AppState::Background);
+                            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                                engine::AppStateNotifier::notify(engine::AppState::Foreground);
+                            break;
                         case SDL_KEYDOWN:
                             if (!e.key.repeat) engine::Input::pressKey(keyName(e.key.keysym.sym));
                             break;
