@@ -84,6 +84,7 @@ void TimelineManager::reflect() {
         .op("isTimeLine", &TimelineManager::isTimeLine)
         .op("PlayFromTimelines", static_cast<void (TimelineManager::*)(int)>(&TimelineManager::PlayFromTimelines))
         .op("SkipCutscene", &TimelineManager::SkipCutscene)
+        .op("SetAllTimeLineAssets", &TimelineManager::SetAllTimeLineAssets)
         .contract(&TimelineManager::checkContract);
 }
 

@@ -139,3 +139,11 @@ TEST_F(TimelineTest, CutsceneModeSwitchesTheObjectsBothWays) {
     manager->isTimeLine(false);
     EXPECT_EQ(state(), normal);
 }
+
+TEST_F(TimelineTest, TheBindableAssetSweepSwitchesEveryCutsceneObjectOff) {
+    auto& all = world.createObject("AllCutscenes");
+    for (const char* n : {"Wake", "Bus", "Park"}) world.createObject(n).setParent(&all);
+    manager->AllCutscenesAssets = all.ref();
+    ASSERT_TRUE(callOperation(*manager, "SetAllTimeLineAssets")) << "reachable from a scene binding";
+    for (size_t i = 0; i < all.childCount(); ++i) EXPECT_FALSE(all.child(i)->activeSelf()) << all.child(i)->name();
+}
