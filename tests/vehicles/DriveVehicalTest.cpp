@@ -160,6 +160,19 @@ TEST(DriveVehical, GetsInDrivesAndGetsOutThroughEveryPhase) {
     EXPECT_TRUE(d.runUntil(PlayerCarStatus::Sit, 10));
 }
 
+// A destination ("Stop") takes the car's input away; getting in again gives it back at the handle.
+TEST(DriveVehical, ReachingTheHandleGivesTheCarItsControlBack) {
+    Drive d(6);
+    d.vehicle->setCanControl(false);
+    ASSERT_TRUE(d.walkToDoor());
+    d.control->GetInVehicle();
+    ASSERT_TRUE(d.runUntil([&] { return d.drive->gettingOnCar; }, 0.2));
+    d.frame();
+    EXPECT_FALSE(d.vehicle->canControl()) << "not before the handle point is reached";
+    ASSERT_TRUE(d.runUntil(PlayerCarStatus::OpenDoor, 3));
+    EXPECT_TRUE(d.vehicle->canControl());
+}
+
 TEST(DriveVehical, WalkingIntoTheHandleVolumeWhileAlreadyDrivingStartsTheSequence) {
     // The flag is class-wide: a scene left while driving leaves it set.
     Drive d(0);
