@@ -161,16 +161,15 @@ TEST_F(LevelScreen, ALevelButtonStoresAndSavesTheLevelAndLoadsTheMissionWithARea
     saved << file.rdbuf();
     EXPECT_NE(saved.str().find("\"CurentLevel\": 5"), std::string::npos) << saved.str();
 
-    // The label outlives the screen so that the read-out of the frame that activates the mission shows.
-    Text* label = &component<Text>("LoadingText");
-    label->sceneObject().dontDestroyOnLoad();
-    std::vector<std::string> shown{label->text};
-    for (int f = 0; f < 10 && world->activeSceneName() == game::scenes::LevelSelection; ++f) {
-        world->runFrames(1);
-        if (shown.back() != label->text) shown.push_back(label->text);
-    }
+    // Loading proper ends after the first frame; "100%" is then drawn for one frame on this screen
+    // before the mission takes over.
+    world->runFrames(1);
+    EXPECT_EQ(component<Text>("LoadingText").text, "0%");
+    world->runFrames(1);
+    ASSERT_EQ(world->activeSceneName(), game::scenes::LevelSelection);
+    EXPECT_EQ(component<Text>("LoadingText").text, "100%");
+    world->runFrames(1);
     EXPECT_TRUE(inMarkerScene(game::scenes::GamePlay));
-    EXPECT_EQ(shown, (std::vector<std::string>{"0%", "100%"}));
 }
 
 TEST_F(LevelScreen, BackGoesToTheMenuWithoutAnAd) {

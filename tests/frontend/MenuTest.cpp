@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "frontend/Menu.h"
 #include "FrontendFixture.h"
 
@@ -111,21 +113,24 @@ TEST_F(MainMenu, PlayWaitsOneAndAHalfSecondsThenLoadsTheCharacterSelectionWithAR
     menu().Play();
     menu().Play();  // a second press is not refused; both loads end in the same scene
     EXPECT_TRUE(object("Loading").activeSelf());
-    // The label outlives the menu so that the read-out of the frame that activates the next scene shows.
-    Text* label = &component<Text>("LoadingText");
-    label->sceneObject().dontDestroyOnLoad();
-    std::vector<std::string> shown{label->text};
+    // Each frame's read-out as drawn on the menu, until the next scene takes over.
+    std::vector<std::string> shown{component<Text>("LoadingText").text};
     double pressedAt = world->time();
-    while (world->activeSceneName() == game::scenes::MainMenu && world->time() < pressedAt + 5) {
+    while (world->time() < pressedAt + 5) {
         world->runFrames(1);
+        if (world->activeSceneName() != game::scenes::MainMenu) break;
+        const std::string& text = component<Text>("LoadingText").text;
         if (world->time() < pressedAt + 1.45) {
-            EXPECT_EQ(label->text, "Loading...");
+            EXPECT_EQ(text, "Loading...");
         }
-        if (shown.back() != label->text) shown.push_back(label->text);
+        shown.push_back(text);
     }
     EXPECT_TRUE(inMarkerScene(game::scenes::CharacterSelecton));
     EXPECT_GE(world->time(), pressedAt + 1.5);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Loading...", "0%", "100%"}));
+    // "0%" in the frame the load starts, then one drawn frame of "100%" before the swap.
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()), (std::vector<std::string>{"0%", "100%"}));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Loading..."), static_cast<long>(shown.size()) - 2);
 }
 
 TEST_F(MainMenu, TestOperationsChangeTheSettingsAndReloadTheMenu) {
