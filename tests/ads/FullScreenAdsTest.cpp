@@ -63,6 +63,17 @@ TEST_F(FullScreen, ShowBeforeAnyLoadFailsLoudlyAndStartsASecondLoadWhileTheFirst
     world->runFor(0.1);
     EXPECT_EQ(loadsOf(AdFormat::Interstitial), 2u);
     EXPECT_EQ(net().loadsInFlight(), 2);
+
+    // Neither load is cancelled: each fills the slot as it completes, and the first ad, overwritten
+    // by the second, is not destroyed.
+    world->runFor(2.0);
+    auto first = svc->interstitialAd;
+    ASSERT_TRUE(first);
+    world->runFor(1.0);
+    ASSERT_TRUE(svc->interstitialAd);
+    EXPECT_NE(svc->interstitialAd, first);
+    EXPECT_FALSE(first->isDestroyed());
+    EXPECT_TRUE(first->canShowAd());
 }
 
 TEST_F(FullScreen, TwoShowsWithinASecondShowOnceAndReloadTwice) {
