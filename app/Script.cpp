@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -40,6 +41,9 @@ bool validCondition(const json& c, std::string& error) {
         } else if (k == "setting") {
             if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_number_integer())
                 return error = "\"setting\" takes [key, integer]", false;
+        } else if (k == "countdownAtLeast") {
+            if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_number())
+                return error = "\"countdownAtLeast\" takes [path, seconds]", false;
         } else if (k == "all") {
             if (!v.is_array()) return error = "\"all\" takes an array", false;
             for (auto& sub : v)
@@ -79,6 +83,16 @@ std::string check(const json& c, engine::World& world, LogTail& log) {
         } else if (k == "setting") {
             int have = world.settings().getInt(v[0].get<std::string>());
             if (have != v[1].get<int>()) return v[0].get<std::string>() + " is " + std::to_string(have);
+        } else if (k == "countdownAtLeast") {
+            // A countdown label reading "minutes:seconds".
+            engine::SceneObject* o = world.findByPath(v[0].get<std::string>());
+            auto* t = o ? o->getComponent<engine::Text>() : nullptr;
+            if (!t) return "no text at " + v[0].get<std::string>();
+            int minutes = 0, seconds = 0;
+            if (std::sscanf(t->text.c_str(), "%d:%d", &minutes, &seconds) != 2)
+                return v[0].get<std::string>() + " shows \"" + t->text + "\", not a countdown";
+            if (minutes * 60 + seconds < v[1].get<double>())
+                return v[0].get<std::string>() + " shows " + t->text + ", less than " + std::to_string(v[1].get<double>()) + " s";
         } else if (k == "all") {
             for (auto& sub : v)
                 if (auto why = check(sub, world, log); !why.empty()) return why;

@@ -18,7 +18,8 @@
 //     {"expect": <condition>}                         the condition must hold now
 //   ]}
 // Conditions: {"active": path}, {"inactive": path}, {"text": [path, value]}, {"scene": name},
-// {"log": line}, {"setting": [key, value]}, {"all": [conditions]}.
+// {"log": line}, {"setting": [key, value]}, {"countdownAtLeast": [path, seconds]} (a "m:s" label),
+// {"all": [conditions]}.
 // "walk" steers the object's walking body straight at the target's position.
 
 #include <memory>
