@@ -471,7 +471,6 @@ void World::compactLists() {
 }
 
 void World::endOfFrame() {
-    inEndOfFrame_ = true;
     for (auto& m : modules_) m->endOfFrame();
     // Destruction; destroy callbacks may queue more.
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
@@ -490,7 +489,6 @@ void World::endOfFrame() {
         sequencesStopped_ = 0;
     }
     finishPendingLoad();
-    inEndOfFrame_ = false;
 }
 
 // ---------------------------------------------------------------- delayed calls

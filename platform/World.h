@@ -255,7 +255,6 @@ private:
     double unscaledTime_ = 0.0;
     uint64_t frameCount_ = 0;
     bool inFixed_ = false;
-    bool inEndOfFrame_ = false;
     World* previous_ = nullptr;
 };
 
