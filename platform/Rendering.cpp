@@ -82,7 +82,7 @@ Material& Renderer::material() {
 void MeshRenderer::reflect() {
     Reflect<MeshRenderer> r("MeshRenderer");
     reflectCommon(r);
-    r.field("shape", &MeshRenderer::shape_);
+    r.field("shape", &MeshRenderer::shape_).field("mesh", &MeshRenderer::mesh_);
 }
 
 int SkinnedMeshRenderer::blendShapeCount() const { return mesh_ ? int(mesh_->blendShapes.size()) : 0; }

@@ -11,6 +11,7 @@
 // copy of its first material the first time it is asked (changes to it touch no other renderer);
 // setMaterial() puts a shared material back and drops the copy.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +47,25 @@ struct Material {
     }
 };
 
+// One drawable piece of a mesh: indexed triangles whose outward normal is cross(b - a, c - a)
+// (the winding of the primitive shapes), drawn with the renderer's material at `material`
+// (the last one when the index is past the end).
+struct MeshPart {
+    std::string name;
+    int material = 0;
+    std::vector<Vec3> positions;  // object space
+    std::vector<Vec3> normals;    // one per position
+    std::vector<Color> colors;    // empty, or one per position; multiplies the material's colour
+    std::vector<Vec2> uvs;        // empty, or one per position
+    std::vector<uint32_t> indices;
+};
+
 struct Mesh {
     static constexpr const char* assetKind = "mesh";
     std::string name;
     std::vector<std::string> blendShapes;
+    std::vector<MeshPart> parts;  // empty for a mesh that only names blend shapes
+    Vec3 boundsMin{0}, boundsMax{0};
 };
 
 enum class PrimitiveShape { Box, Capsule, Sphere, Cylinder, Plane };
@@ -96,14 +112,18 @@ private:
     std::shared_ptr<Material> copy_;
 };
 
+// Draws its mesh asset when it names one, otherwise its primitive shape.
 class MeshRenderer : public Renderer {
 public:
     PrimitiveShape shape() const { return shape_; }
     void setShape(PrimitiveShape s) { shape_ = s; }
+    const Mesh* mesh() const { return mesh_.get(); }
+    void setMesh(std::shared_ptr<const Mesh> m) { mesh_.ptr = std::move(m); }
     static void reflect();
 
 private:
     PrimitiveShape shape_ = PrimitiveShape::Box;
+    Asset<Mesh> mesh_;
 };
 
 class SkinnedMeshRenderer : public Renderer {

@@ -27,5 +27,6 @@ fi
 
 cd "$ROOT"
 cmake --preset "$PRESET" >/dev/null
-cmake --build --preset "$PRESET" -j "$(nproc)"
+JOBS="${NANADAY_JOBS:-$(nproc)}"
+cmake --build --preset "$PRESET" -j "$JOBS"
 BUILD_DIR="$ROOT/build/$PRESET"
