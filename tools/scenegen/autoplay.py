@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Puts the whole-day autoplay script tests/e2e/scripts/whole_day.json together from the level
 scripts: the splash, the menu, the character and level selection, then every level won and
-followed by Next on a fresh store. Run from the repository root."""
+followed by Next on a fresh store. Run as python3 tools/scenegen/autoplay.py [OUT_FILE] from any
+folder; OUT_FILE defaults to that script."""
 
+import argparse
 import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+SCRIPTS = os.path.join(ROOT, "tests", "e2e", "scripts")
+WHOLE_DAY = os.path.join(SCRIPTS, "whole_day.json")
 
 LEVEL_COUNT = 15
 
 
-def main():
+def main(out=WHOLE_DAY):
     steps = [{"until": {"scene": "Main Menu"}, "timeout": 8},
              {"wait": 0.5}, {"press": "UI/Play"}, {"until": {"scene": "Character Selecton"}, "timeout": 6},
              {"wait": 0.5}, {"press": "UI/Select"}, {"until": {"scene": "LevelSelection"}, "timeout": 6},
              {"wait": 0.5}, {"press": "UI/Levels/Level0"}, {"until": {"scene": "GamePlay"}, "timeout": 6}]
     for lvl in range(LEVEL_COUNT):
-        s = json.load(open("tests/e2e/scripts/level%02d.json" % lvl))["steps"]
+        s = json.load(open(os.path.join(SCRIPTS, "level%02d.json" % lvl)))["steps"]
         # The level scripts check the store of a single level; the day checks its own totals.
         s = [x for x in s if not ("expect" in x and "setting" in json.dumps(x["expect"]))]
         if lvl == 10:
@@ -30,10 +37,12 @@ def main():
             steps.append({"press": "HUD/Win/Next"})
     steps.append({"expect": {"all": [{"setting": ["Cash", 600 + 300 * (LEVEL_COUNT - 1)]},
                                      {"setting": ["UnlockedLevel", LEVEL_COUNT]}, {"setting": ["CurentLevel", 0]}]}})
-    with open("tests/e2e/scripts/whole_day.json", "w") as f:
+    with open(out, "w") as f:
         json.dump({"steps": steps}, f, indent=1)
         f.write("\n")
 
 
 if __name__ == "__main__":
-    main()
+    parser = argparse.ArgumentParser(description="Puts the whole-day autoplay script together.")
+    parser.add_argument("out", nargs="?", default=WHOLE_DAY, help="output file (default: %(default)s)")
+    main(parser.parse_args().out)

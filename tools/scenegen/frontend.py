@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the front-end scenes: scenes/Splash.json, MainMenu.json, CharacterSelecton.json and
-LevelSelection.json. Run from the repository root: python3 tools/scenegen/frontend.py. The output
-is committed; the build never runs this."""
+LevelSelection.json. Run as python3 tools/scenegen/frontend.py [OUT] from any folder; OUT defaults
+to the repository's scenes/. The output is committed; the build never runs this."""
 
-from gameplay import write, comp, obj, call, rect, button, shape
+from gameplay import write, comp, obj, call, rect, button, shape, output_from_args
 
 C = [0.5, 0.5]
 TASKS = ["Wake the children", "Breakfast and school bags", "School uniforms", "Serve breakfast", "The school bus",
@@ -126,8 +126,13 @@ def level_selection():
             loading_panel()])]})
 
 
-if __name__ == "__main__":
+def main():
     splash()
     main_menu()
     character_selection()
     level_selection()
+
+
+if __name__ == "__main__":
+    output_from_args("Writes the front-end scenes.")
+    main()

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Writes the mission scene scenes/GamePlay.json and the assets it names (cutscenes, animator
 controllers, materials, textures, clips), following the level design of the project's LEVELS
-guide. Run from the repository root: python3 tools/scenegen/gameplay.py. The output is committed;
-the build never runs this."""
+guide. Run as python3 tools/scenegen/gameplay.py [OUT] from any folder; OUT defaults to the
+repository's scenes/. The output is committed; the build never runs this."""
 
+import argparse
 import json
 import os
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCENES = os.path.join(ROOT, "scenes")
+OUT = SCENES  # where write() puts files; set_output() moves it
 
 CUTSCENES = ["Dareve1", "ChildWakeUp", "Maid1stTalk", "SchoolBusArrived", "ChildrenByeBye", "KidsReturn", "Lunch",
              "Clothes_Machine", "Water_Plant1", "Water_Plant2", "KidsWaiting_Car", "ParkEnter", "MomDadReturn",
@@ -22,8 +24,20 @@ LENGTH = {"ChildrenByeBye": 9.0, "HomeWorkTime": 3.0}
 TIMES = [100, 110, 100, 110, 100, 100, 170, 160, 100, 160, 160, 90, 90, 110, 90]
 
 
+def set_output(folder):
+    global OUT
+    OUT = os.path.abspath(folder)
+
+
+def output_from_args(description):
+    """Reads the optional output folder from the command line and makes write() use it."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("out", nargs="?", default=SCENES, help="output folder (default: %(default)s)")
+    set_output(parser.parse_args().out)
+
+
 def write(rel, doc):
-    path = os.path.join(SCENES, rel)
+    path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
@@ -497,8 +511,13 @@ def gameplay():
     write("GamePlay.json", {"name": "GamePlay", "objects": objects})
 
 
-if __name__ == "__main__":
+def main():
     assets()
     cutscene_assets()
     prefabs()
     gameplay()
+
+
+if __name__ == "__main__":
+    output_from_args("Writes the mission scene, its prefabs and assets.")
+    main()
