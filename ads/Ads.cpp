@@ -2,7 +2,7 @@
 
 #include "ads/AdIds.h"
 #include "ads/AdmobScript.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/World.h"

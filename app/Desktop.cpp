@@ -26,7 +26,7 @@
 
 #include "app/Runner.h"
 #include "app/Script.h"
-#include "mission/RegisterAll.h"
+#include "game/RegisterAll.h"
 #include "platform/AdsSdk.h"
 #include "platform/Device.h"
 #include "platform/Input.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/Script.h"
-#include "mission/RegisterAll.h"
+#include "game/RegisterAll.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 

@@ -5,7 +5,7 @@
 
 #include "bench/CountingAllocator.h"
 #include "mission/GameManager.h"
-#include "mission/RegisterAll.h"
+#include "game/RegisterAll.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/World.h"

@@ -2,7 +2,7 @@
 // Asks the registered TimelineManager for a catalogue cutscene, or plays its own override asset on
 // a player it is handed, with its own skip button.
 
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Cutscene.h"
 #include "platform/FieldCodecs.h"
 #include "platform/Ui.h"

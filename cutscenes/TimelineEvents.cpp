@@ -1,13 +1,12 @@
 #include "cutscenes/TimelineEvents.h"
 
-#include "mission/GameManager.h"
+#include "common/MissionHud.h"
 
 namespace game {
 
 namespace {
 void setHud(bool on) {
-    GameManager* gm = GameManager::instance.get();
-    if (gm && gm->HUDCanvas) gm->HUDCanvas->setActive(on);
+    if (engine::SceneObject* canvas = missionhud::canvas()) canvas->setActive(on);
 }
 }  // namespace
 

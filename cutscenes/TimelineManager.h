@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Contract.h"
 #include "platform/Cutscene.h"
 #include "platform/FieldCodecs.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/FrontendCommon.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "platform/World.h"

@@ -4,7 +4,7 @@
 
 #include "frontend/FrontendCommon.h"
 #include "frontend/ProgressLoading.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "platform/World.h"

@@ -1,6 +1,6 @@
 #include "frontend/Splash.h"
 
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/World.h"
 
 namespace game {

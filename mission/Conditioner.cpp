@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mission/GameManager.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"

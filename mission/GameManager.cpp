@@ -5,7 +5,7 @@
 #include "ads/Ads.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
-#include "mission/CarComponents.h"
+#include "common/CarComponents.h"
 #include "mission/Countdown.h"
 #include "platform/Log.h"
 #include "platform/World.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Cutscene.h"

@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "mission/RegisterAll.h"
+#include "game/RegisterAll.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Vehicle.h"
 
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "mission/CarComponents.h"
+#include "common/CarComponents.h"
 #include "mission/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Contract.h"

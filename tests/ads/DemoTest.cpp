@@ -1,6 +1,6 @@
 #include "ads/AdsFixture.h"
 #include "ads/Demo.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 
 using namespace ads_test;
 

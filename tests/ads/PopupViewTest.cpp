@@ -1,5 +1,5 @@
 #include "ads/AdsFixture.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 
 using namespace ads_test;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ads/AdsFixture.h"
-#include "mission/GameVocabulary.h"
+#include "common/GameVocabulary.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"

@@ -10,7 +10,7 @@
 #include "ads/Ads.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
-#include "mission/CarComponents.h"
+#include "common/CarComponents.h"
 #include "mission/Conditioner.h"
 #include "mission/GameManager.h"
 #include "platform/Animator.h"

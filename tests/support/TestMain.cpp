@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mission/RegisterAll.h"
+#include "game/RegisterAll.h"
 #include "platform/Log.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "mission/CarComponents.h"
+#include "common/CarComponents.h"
 
 namespace game {
 
