@@ -24,9 +24,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 
+#include "app/GameWorld.h"
 #include "app/Runner.h"
 #include "app/Script.h"
-#include "game/RegisterAll.h"
 #include "platform/AdsSdk.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
@@ -470,23 +470,13 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
 
     int status = 0;
     {
-        game::registerAll();
-        auto host = std::make_unique<engine::DesktopHost>();
-        if (!options.saveDir.empty()) host->saveDir = options.saveDir;
-        host->network = engine::parseNetworkMode(options.network).value_or(engine::NetworkMode::Auto);
+        auto host = desktopHost(options);
         engine::DesktopHost* hostRaw = host.get();
-        engine::World::Options wo;
-        wo.host = std::move(host);
-        wo.assetsRoot = findScenesDir(options, exe);
-        wo.openSettings = true;
-        wo.deterministic = false;
-        engine::World world(std::move(wo));
-        std::string scene = options.scene.empty() && world.assets().buildList().size()
-                                ? world.assets().buildList().at(0)->name
-                                : options.scene;
-        if (scene.empty() || !world.loadSceneNow(scene)) {
+        std::unique_ptr<engine::World> started = startWorld(options, exe, std::move(host), false);
+        if (!started) {
             status = 1;
         } else {
+            engine::World& world = *started;
             SceneRenderer renderer;
             UiPainter ui;
             engine::Input::setUiHitTest([&ui](engine::Vec2 p) { return ui.over(p); });
@@ -554,8 +544,8 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 SDL_GL_SwapWindow(window);
             }
             engine::Input::setUiHitTest(nullptr);
+            world.settings().flush();
         }
-        world.settings().flush();
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <iostream>
 
+#include "app/GameWorld.h"
 #include "app/Script.h"
-#include "game/RegisterAll.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -39,10 +39,7 @@ engine::NetworkReachability networkFromOption(const std::string& value) {
 }
 
 int runHeadless(const Options& options, const std::filesystem::path& exe) {
-    game::registerAll();
-    auto host = std::make_unique<engine::HeadlessHost>();
-    if (!options.saveDir.empty()) host->saveDir = options.saveDir;
-    host->network = networkFromOption(options.network);
+    auto host = headlessHost(options);
     std::unique_ptr<Script> script;
     if (!options.script.empty()) {
         std::string error;
@@ -53,18 +50,9 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         }
         host->defaultPopupAnswer = std::nullopt;  // the script answers popups
     }
-    engine::World::Options wo;
-    wo.host = std::move(host);
-    wo.assetsRoot = findScenesDir(options, exe);
-    wo.openSettings = true;
-    wo.deterministic = true;
-    engine::World world(std::move(wo));
-    if (world.assets().buildList().size() == 0) {
-        engine::Log::error("No scenes found in " + findScenesDir(options, exe).string());
-        return 1;
-    }
-    std::string scene = options.scene.empty() ? world.assets().buildList().at(0)->name : options.scene;
-    if (!world.loadSceneNow(scene)) return 1;
+    std::unique_ptr<engine::World> started = startWorld(options, exe, std::move(host), true);
+    if (!started) return 1;
+    engine::World& world = *started;
     if (script) {
         ScriptResult r = script->run(world);
         for (long i = 0; options.frames && i < *options.frames && !stopRequested(); ++i) world.frame(1.0f / 60.0f);
