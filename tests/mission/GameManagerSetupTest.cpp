@@ -45,11 +45,15 @@ TEST(GameManagerSetup, SkinIndicesOutsideTheirArraysUseTheFirstEntry) {
 
 TEST(GameManagerSetup, ABrokenMissionSceneIsReportedWhenItLoads) {
     // Fifteen levels but too few time limits; level 10 lacks its car placement; a dressing zone
-    // without the dressing children.
+    // without the dressing children; a food drop point whose level has only its pick-up target.
     Json levels = Json::array();
     for (int i = 0; i < 15; ++i) {
         Json L = {{"name", std::to_string(i)}, {"active", false}, {"children", Json::array({{{"name", "spawn"}}})}};
         if (i == 2) L["children"].push_back({{"name", "Customize"}, {"tag", "Untagged"}});
+        if (i == 7)
+            L["children"].push_back({{"name", "Targets"},
+                                     {"children", {{{"name", "Food"}}, {{"name", "Food"}, {"children", {{{"name", "a"}}}}}}}});
+        if (i == 7) L["children"].push_back({{"name", "dropPointFood"}, {"children", {{{"name", "placed"}}}}});
         levels.push_back(L);
     }
     Json scene = {{"objects",
@@ -79,4 +83,12 @@ TEST(GameManagerSetup, ABrokenMissionSceneIsReportedWhenItLoads) {
     EXPECT_TRUE(has("GamePlay.json: GameManager: GameManager: times holds 3 entries, needs 15"));
     EXPECT_TRUE(has("the car placement of level 10: Levels/10 has no child at 1"));
     EXPECT_TRUE(has("target Levels/2/Customize of level 2: Levels/2 has no child at 3/0/0"));
+    // What the food rows of the step table switch, in the level and in the drop point.
+    for (const char* missing : {"Levels/7 has no child at 1/1/1", "Levels/7 has no child at 3/0",
+                                "Levels/7/dropPointFood has no child at 1", "Levels/7/dropPointFood has no child at 2"})
+        EXPECT_TRUE(has(std::string("target Levels/7/dropPointFood of level 7: ") + missing)) << missing;
+    EXPECT_TRUE(has("target Levels/7/Targets/Food of level 7: Levels/7 has no child at 2/1"));
+    EXPECT_FALSE(has("Levels/7 has no child at 2/0"));
+    EXPECT_FALSE(has("Levels/7 has no child at 1/1/0"));
+    EXPECT_FALSE(has("Levels/7/dropPointFood has no child at 0"));
 }
