@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/MeshAsset.h"
 #include "platform/SceneObject.h"
 
 namespace engine {
@@ -229,21 +230,7 @@ void registerRenderingAssets() {
     });
     AssetDB::registerKind("mesh", [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
         auto m = std::make_shared<Mesh>();
-        m->name = name;
-        if (doc.is_object() && doc.contains("blendShapes")) {
-            const Json& b = doc["blendShapes"];
-            if (!b.is_array()) {
-                error = "blendShapes: expected an array of names";
-                return nullptr;
-            }
-            for (size_t i = 0; i < b.size(); ++i) {
-                if (!b[i].is_string()) {
-                    error = "blendShapes[" + std::to_string(i) + "]: expected a name";
-                    return nullptr;
-                }
-                m->blendShapes.push_back(b[i].get<std::string>());
-            }
-        }
+        if (!parseMeshAsset(doc, name, *m, error)) return nullptr;
         return m;
     });
 }

@@ -5,7 +5,8 @@
 //
 // Assets: scenes/assets/texture/<name>.json {"file": "x.png", "width": 512, "height": 512},
 // scenes/assets/material/<name>.json {"color": "#RRGGBB" or [r,g,b,a], "mainTexture": "name"},
-// scenes/assets/mesh/<name>.json {"blendShapes": ["Smile", ...]}.
+// scenes/assets/mesh/<name>.json: parts of indexed triangles and blend-shape names (format in
+// platform/MeshAsset.h and docs/scenes.md).
 //
 // Material copies: a renderer starts on shared materials. material() gives the renderer its own
 // copy of its first material the first time it is asked (changes to it touch no other renderer);
@@ -58,6 +59,19 @@ struct MeshPart {
     std::vector<Color> colors;    // empty, or one per position; multiplies the material's colour
     std::vector<Vec2> uvs;        // empty, or one per position
     std::vector<uint32_t> indices;
+    // Draw-time poses (app/render/Pose.*): the joint this part turns about, in object space, and
+    // the part whose pose it rides on (-1: none; always an earlier part).
+    Vec3 pivot{0};
+    int parent = -1;
+};
+
+// How a mesh moves at draw time; nothing of it runs in headless runs.
+struct MeshPose {
+    enum class Kind { None, Walker, Wheel };
+    Kind kind = Kind::None;
+    float stride = 1.0f;  // walker: units walked per whole step cycle (left and right)
+    float bob = 0.0f;     // walker: how far the body rises and sinks per step
+    float radius = 0.0f;  // wheel: rolling radius; it spins about its local x axis
 };
 
 struct Mesh {
@@ -66,6 +80,9 @@ struct Mesh {
     std::vector<std::string> blendShapes;
     std::vector<MeshPart> parts;  // empty for a mesh that only names blend shapes
     Vec3 boundsMin{0}, boundsMax{0};
+    MeshPose pose;
+    // The part with this name, or -1.
+    int partIndex(std::string_view partName) const;
 };
 
 enum class PrimitiveShape { Box, Capsule, Sphere, Cylinder, Plane };

@@ -1,6 +1,9 @@
-// Loads every scene of the build list, as the game would, and reports what is wrong with each.
+// Loads every scene of the build list, as the game would, and reports what is wrong with each;
+// then every mesh asset in the folder, so that a broken mesh no scene names yet is caught too.
 // Exit status 0 when all load, 1 otherwise, 2 for bad arguments.
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "game/RegisterAll.h"
@@ -40,5 +43,23 @@ int main(int argc, char** argv) {
             for (auto& err : r.errors) std::cout << "      " << err << "\n";
         }
     }
-    return bad ? 1 : 0;
+    // Meshes: bad indices, missing normals and the like (the loader's checks).
+    std::filesystem::path meshes = std::filesystem::path(argv[1]) / "assets" / "mesh";
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& f : std::filesystem::directory_iterator(meshes, ec))
+        if (f.path().extension() == ".json") names.push_back(f.path().stem().string());
+    std::sort(names.begin(), names.end());
+    int badMeshes = 0;
+    for (auto& name : names) {
+        std::string error;
+        if (!world.assets().asset("mesh", name, error)) {
+            ++badMeshes;
+            std::cout << "FAIL  mesh " << name << "\n      " << error << "\n";
+        }
+    }
+    if (!names.empty())
+        std::cout << (badMeshes ? "FAIL  " : "ok    ") << names.size() - size_t(badMeshes) << " of "
+                  << names.size() << " meshes\n";
+    return bad || badMeshes ? 1 : 0;
 }
