@@ -24,9 +24,11 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 
+#include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
 #include "app/Runner.h"
 #include "app/Script.h"
+#include "app/UiInput.h"
 #include "platform/AdsSdk.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
@@ -267,74 +269,67 @@ ImU32 toImColor(const engine::Color& c, float alpha = 1.0f) {
     return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
 }
 
-// Draws the UI model and turns clicks into presses. Pointer-over-UI is answered from the
-// rectangles drawn in the last frame.
+// Draws the UI model and turns clicks into presses; app/UiInput decides which element a click
+// reaches (the topmost), and answers pointer-over-UI.
 class UiPainter {
 public:
-    void draw(engine::World& world) {
-        ImDrawList* dl = ImGui::GetForegroundDrawList();
+    // acceptInput is false while the game is covered (a full-screen ad): it is drawn, not touched.
+    void draw(engine::World& world, bool acceptInput) {
+        // Under ImGui's windows: popups and ads lie on top of the interface.
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
         ImGuiIO& io = ImGui::GetIO();
-        std::vector<engine::ScreenRect> rects;
+        acceptInput = acceptInput && !io.WantCaptureMouse;
         engine::Vec2 mouse(io.MousePos.x, io.MousePos.y);
-        auto canvases = world.findComponents<engine::Canvas>();
-        std::stable_sort(canvases.begin(), canvases.end(),
-                         [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
-        for (auto* canvas : canvases) {
-            if (!canvas->isActiveAndEnabled()) continue;
-            std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& o) {
-                if (!o.activeInHierarchy()) return;
-                auto* layout = o.getComponent<engine::RectLayout>();
-                if (layout) {
-                    engine::ScreenRect r = layout->screenRect();
-                    float alpha = engine::CanvasGroup::effectiveAlpha(o);
-                    ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
-                    if (auto* img = o.getComponent<engine::Image>(); img && img->enabled()) {
-                        dl->AddRectFilled(a, b, toImColor(img->color, alpha), 6.0f);
-                        rects.push_back(r);
-                    }
-                    if (auto* button = o.getComponent<engine::Button>(); button && button->isActiveAndEnabled()) {
-                        bool hover = r.contains(mouse);
-                        dl->AddRect(a, b, ImGui::GetColorU32(ImVec4(0, 0, 0, hover ? 0.9f : 0.4f)), 6.0f, 0, 2.0f);
-                        if (hover && ImGui::IsMouseReleased(0) && !ImGui::GetIO().WantCaptureMouse) button->click();
-                        rects.push_back(r);
-                    }
-                    if (auto* text = o.getComponent<engine::Text>(); text && text->isActiveAndEnabled()) {
-                        std::string shown = text->visibleText();
-                        float size = float(std::max(text->fontSize, 8));
-                        ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, r.width, r.width, shown.c_str());
-                        ImVec2 at(r.x + (r.width - extent.x) * 0.5f, r.y + (r.height - extent.y) * 0.5f);
-                        dl->AddText(ImGui::GetFont(), size, at, toImColor(text->color, alpha), shown.c_str(), nullptr, r.width);
-                    }
-                    if (auto* car = o.getComponent<engine::CarControls>(); car && car->acting()) drawCarControls(*car, r, mouse, dl);
-                    if (auto* stick = o.getComponent<engine::Joystick>(); stick && stick->acceptsInput()) {
-                        ImVec2 c(r.x + r.width / 2, r.y + r.height / 2);
-                        float radius = std::min(r.width, r.height) / 2;
-                        if (ImGui::IsMouseDown(0) && (r.contains(mouse) || dragging_ == stick)) {
-                            dragging_ = stick;
-                            stick->drag({(mouse.x - c.x) / radius, (c.y - mouse.y) / radius});
-                        } else if (dragging_ == stick) {
-                            stick->release();
-                            dragging_ = nullptr;
-                        }
-                        dl->AddCircleFilled(ImVec2(c.x + stick->horizontal() * radius, c.y - stick->vertical() * radius),
-                                            radius * 0.4f, ImGui::GetColorU32(ImVec4(1, 1, 1, 0.8f)));
-                    }
+        // Only the topmost element under the pointer takes a click; it is pressed after drawing,
+        // since a press may change the hierarchy being walked.
+        engine::Button* pressed = acceptInput && ImGui::IsMouseReleased(0) ? buttonAt(world, mouse) : nullptr;
+        forEachElement(world, [&](engine::SceneObject& o, const engine::ScreenRect& r) {
+            float alpha = engine::CanvasGroup::effectiveAlpha(o);
+            ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+            if (auto* img = o.getComponent<engine::Image>(); img && img->enabled())
+                dl->AddRectFilled(a, b, toImColor(img->color, alpha), 6.0f);
+            if (auto* button = o.getComponent<engine::Button>(); button && button->isActiveAndEnabled()) {
+                bool hover = r.contains(mouse);
+                dl->AddRect(a, b, ImGui::GetColorU32(ImVec4(0, 0, 0, hover ? 0.9f : 0.4f)), 6.0f, 0, 2.0f);
+            }
+            if (auto* text = o.getComponent<engine::Text>(); text && text->isActiveAndEnabled()) {
+                std::string shown = text->visibleText();
+                float size = float(std::max(text->fontSize, 8));
+                ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, r.width, r.width, shown.c_str());
+                ImVec2 at(r.x + (r.width - extent.x) * 0.5f, r.y + (r.height - extent.y) * 0.5f);
+                dl->AddText(ImGui::GetFont(), size, at, toImColor(text->color, alpha), shown.c_str(), nullptr,
+                            r.width);
+            }
+            if (auto* car = o.getComponent<engine::CarControls>(); car && car->acting())
+                drawCarControls(*car, r, mouse, dl, acceptInput && reachesElement(world, mouse, o));
+            if (auto* stick = o.getComponent<engine::Joystick>(); stick && stick->acceptsInput()) {
+                ImVec2 c(r.x + r.width / 2, r.y + r.height / 2);
+                float radius = std::min(r.width, r.height) / 2;
+                bool grab = ImGui::IsMouseClicked(0) && acceptInput && reachesElement(world, mouse, o);
+                if (ImGui::IsMouseDown(0) && acceptInput && (grab || dragging_ == stick)) {
+                    dragging_ = stick;
+                    stick->drag({(mouse.x - c.x) / radius, (c.y - mouse.y) / radius});
+                } else if (dragging_ == stick) {
+                    stick->release();
+                    dragging_ = nullptr;
                 }
-                for (auto& ch : o.children()) walk(*ch);
-            };
-            walk(canvas->sceneObject());
-        }
-        lastRects_ = std::move(rects);
+                dl->AddCircleFilled(
+                    ImVec2(c.x + stick->horizontal() * radius, c.y - stick->vertical() * radius),
+                    radius * 0.4f, ImGui::GetColorU32(ImVec4(1, 1, 1, 0.8f)));
+            }
+        });
+        if (pressed) pressed->click();
     }
     // Four pads (left, right, brake, gas) across the controls' rectangle, plus the arrow keys and
     // W, A, S, D.
-    static void drawCarControls(engine::CarControls& car, const engine::ScreenRect& r, engine::Vec2 mouse, ImDrawList* dl) {
+    static void drawCarControls(engine::CarControls& car, const engine::ScreenRect& r, engine::Vec2 mouse,
+                                ImDrawList* dl, bool reachable) {
         const char* labels[4] = {"<", ">", "Brake", "Gas"};
         bool held[4] = {};
         float w = r.width / 4;
         for (int k = 0; k < 4; ++k) {
             engine::ScreenRect pad{r.x + w * float(k), r.y, w - 6, r.height};
-            held[k] = ImGui::IsMouseDown(0) && pad.contains(mouse);
+            held[k] = reachable && ImGui::IsMouseDown(0) && pad.contains(mouse);
             dl->AddRectFilled(ImVec2(pad.x, pad.y), ImVec2(pad.x + pad.width, pad.y + pad.height),
                               ImGui::GetColorU32(ImVec4(0.1f, 0.1f, 0.1f, held[k] ? 0.8f : 0.45f)), 8.0f);
             dl->AddText(ImVec2(pad.x + 10, pad.y + pad.height / 2 - 8), ImGui::GetColorU32(ImVec4(1, 1, 1, 1)), labels[k]);
@@ -347,14 +342,7 @@ public:
         car.setBrake(brake ? 1.0f : 0.0f);
     }
 
-    bool over(engine::Vec2 p) const {
-        for (auto& r : lastRects_)
-            if (r.contains(p)) return true;
-        return false;
-    }
-
 private:
-    std::vector<engine::ScreenRect> lastRects_;
     engine::Joystick* dragging_ = nullptr;
 };
 
@@ -409,6 +397,18 @@ void drawOverlays(engine::World& world) {
         }
     }
     if (auto* ads = world.findModule<engine::AdsTestNetwork>()) {
+        // Banners over the interface, full-screen ads over everything.
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        for (auto& b : ads->visibleBanners()) {
+            engine::Banner::Rect r = b->rect();
+            ImVec2 a(float(r.x), float(r.y)), z(float(r.x + r.width), float(r.y + r.height));
+            dl->AddRectFilled(a, z, ImGui::GetColorU32(ImVec4(0.96f, 0.96f, 0.96f, 1)));
+            dl->AddRect(a, z, ImGui::GetColorU32(ImVec4(0.2f, 0.2f, 0.2f, 1)), 0, 0, 2.0f);
+            std::string label = b->label();
+            ImVec2 extent = ImGui::CalcTextSize(label.c_str());
+            dl->AddText(ImVec2(a.x + (float(r.width) - extent.x) / 2, a.y + (float(r.height) - extent.y) / 2),
+                        ImGui::GetColorU32(ImVec4(0.1f, 0.1f, 0.1f, 1)), label.c_str());
+        }
         if (!ads->openAds().empty()) {
             ImGuiIO& io = ImGui::GetIO();
             ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -479,29 +479,60 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
             engine::World& world = *started;
             SceneRenderer renderer;
             UiPainter ui;
-            engine::Input::setUiHitTest([&ui](engine::Vec2 p) { return ui.over(p); });
+            FrontEndGate gate(world);
+            engine::Input::setUiHitTest([&world](engine::Vec2 p) { return bool(pointerTarget(world, p)); });
+            // Keys stand in for the on-screen controls: while those are covered (a panel, an ad)
+            // or the window is away, the game does not get them; keys held then are let go.
+            std::vector<std::string> held;
+            auto keysReachGame = [&] { return !gate.holding() && !controlsCovered(world); };
+            auto releaseHeldKeys = [&] {
+                for (auto& k : held) engine::Input::releaseKey(k);
+                held.clear();
+            };
             auto last = std::chrono::steady_clock::now();
             long frame = 0;
             bool running = true;
             while (running && !stopRequested()) {
                 SDL_Event e;
+                // Minimised: wait for the window to come back instead of spinning.
+                if (gate.minimised() && SDL_WaitEventTimeout(nullptr, 100) == 0) continue;
+                bool keysOn = keysReachGame();
+                if (!keysOn) releaseHeldKeys();
                 while (SDL_PollEvent(&e)) {
                     ImGui_ImplSDL2_ProcessEvent(&e);
                     switch (e.type) {
                         case SDL_QUIT: running = false; break;
                         case SDL_WINDOWEVENT:
                             // Minimising the window is the app going to the background; restoring
-                            // it brings it back (app-open ads, banners).
-                            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                                engine::AppStateNotifier::notify(engine::AppState::Background);
-                            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
-                                engine::AppStateNotifier::notify(engine::AppState::Foreground);
+                            // it brings it back (app-open ads, banners). No game time passes meanwhile.
+                            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                                gate.setMinimised(true);
+                            } else if (gate.minimised() && (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                                            e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                                            e.window.event == SDL_WINDOWEVENT_MAXIMIZED)) {
+                                gate.setMinimised(false);
+                                last = std::chrono::steady_clock::now();  // the time away is not game time
+                            }
                             break;
                         case SDL_KEYDOWN:
-                            if (!e.key.repeat) engine::Input::pressKey(keyName(e.key.keysym.sym));
+                            if (!e.key.repeat && keysOn) {
+                                engine::Input::pressKey(keyName(e.key.keysym.sym));
+                                held.push_back(keyName(e.key.keysym.sym));
+                            }
                             break;
-                        case SDL_KEYUP: engine::Input::releaseKey(keyName(e.key.keysym.sym)); break;
-                        case SDL_TEXTINPUT: engine::Input::typeText(e.text.text); break;
+                        case SDL_KEYUP: {
+                            std::string k = keyName(e.key.keysym.sym);
+                            auto it = std::find(held.begin(), held.end(), k);
+                            if (it != held.end()) {
+                                held.erase(it);
+                                engine::Input::releaseKey(k);
+                            }
+                            break;
+                        }
+                        case SDL_TEXTINPUT:
+                            if (keysOn) engine::Input::typeText(e.text.text);
+                            break;
                         case SDL_MOUSEMOTION:
                             engine::Input::setMousePosition({float(e.motion.x), float(e.motion.y)});
                             engine::Input::moveMouse({float(e.motion.xrel), float(-e.motion.yrel)});
@@ -522,14 +553,15 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 auto now = std::chrono::steady_clock::now();
                 float dt = std::chrono::duration<float>(now - last).count();
                 last = now;
-                world.frame(dt);
+                gate.frame(dt);
 
                 ImGui_ImplOpenGL3_NewFrame();
                 ImGui_ImplSDL2_NewFrame();
                 ImGui::NewFrame();
                 drawWorldLabels(world, w, h);
-                ui.draw(world);
+                ui.draw(world, !gate.holding());
                 drawOverlays(world);
+                gate.sync();  // a press that opened an ad, an ad the player closed
                 ImGui::Render();
                 renderer.draw(world, w, h);
                 ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

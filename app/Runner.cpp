@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
 #include "app/Script.h"
 #include "platform/Log.h"
@@ -53,9 +54,12 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     std::unique_ptr<engine::World> started = startWorld(options, exe, std::move(host), true);
     if (!started) return 1;
     engine::World& world = *started;
+    // As in the window: no game time passes while a full-screen ad is open.
+    FrontEndGate gate(world);
     if (script) {
-        ScriptResult r = script->run(world);
-        for (long i = 0; options.frames && i < *options.frames && !stopRequested(); ++i) world.frame(1.0f / 60.0f);
+        ScriptResult r = script->run(gate);
+        for (long i = 0; options.frames && i < *options.frames && !stopRequested(); ++i)
+            gate.frame(1.0f / 60.0f);
         world.settings().flush();
         for (auto& f : r.failures) engine::Log::error(f);
         engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " +
@@ -65,8 +69,12 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         return r.ok ? 0 : 1;
     }
     long frames = options.frames.value_or(600);
-    for (long i = 0; i < frames && !stopRequested(); ++i) world.frame(1.0f / 60.0f);
-    engine::Log::info("Ran " + std::to_string(frames) + " frames; scene \"" + world.activeSceneName() + "\"");
+    for (long i = 0; i < frames && !stopRequested(); ++i) gate.frame(1.0f / 60.0f);
+    std::string held = gate.heldFrames()
+                           ? " (" + std::to_string(gate.heldFrames()) + " of them held by a full-screen ad)"
+                           : "";
+    engine::Log::info("Ran " + std::to_string(frames) + " frames" + held + "; scene \"" +
+                      world.activeSceneName() + "\"");
     world.settings().flush();
     return 0;
 }

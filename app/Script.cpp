@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "app/FrontEndGate.h"
+#include "app/UiInput.h"
 #include "platform/AdsSdk.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -24,8 +26,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-const std::set<std::string> kSteps = {"wait", "frames", "press", "key", "type", "drag", "walk",
-                                      "drive", "driveTo", "popup", "closeAd", "until", "expect", "timeout"};
+const std::set<std::string> kSteps = {"wait",    "frames",   "press", "key",     "type",
+                                      "drag",    "walk",     "drive", "driveTo", "popup",
+                                      "closeAd", "minimise", "until", "expect",  "timeout"};
 
 bool validCondition(const json& c, std::string& error) {
     if (!c.is_object() || c.empty()) {
@@ -35,6 +38,8 @@ bool validCondition(const json& c, std::string& error) {
     for (auto& [k, v] : c.items()) {
         if (k == "active" || k == "inactive" || k == "scene" || k == "log") {
             if (!v.is_string()) return error = "\"" + k + "\" takes a text", false;
+        } else if (k == "adOpen") {
+            if (!v.is_boolean()) return error = "\"adOpen\" takes true or false", false;
         } else if (k == "text") {
             if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_string())
                 return error = "\"text\" takes [path, value]", false;
@@ -73,6 +78,10 @@ std::string check(const json& c, engine::World& world, LogTail& log) {
             auto* t = o ? o->getComponent<engine::Text>() : nullptr;
             if (!t) return "no text at " + v[0].get<std::string>();
             if (t->text != v[1].get<std::string>()) return v[0].get<std::string>() + " shows \"" + t->text + "\"";
+        } else if (k == "adOpen") {
+            auto* ads = world.findModule<engine::AdsTestNetwork>();
+            bool open = ads && ads->anyAdOpen();
+            if (open != v.get<bool>()) return open ? "a full-screen ad is open" : "no full-screen ad is open";
         } else if (k == "scene") {
             if (world.activeSceneName() != v.get<std::string>()) return "the scene is \"" + world.activeSceneName() + "\"";
         } else if (k == "log") {
@@ -125,9 +134,12 @@ std::unique_ptr<Script> Script::parse(const json& doc, const std::string& label,
                 return nullptr;
             }
         std::string why;
-        if ((s.contains("wait") && !s["wait"].is_number()) || (s.contains("frames") && !s["frames"].is_number_integer()) ||
-            (s.contains("press") && !s["press"].is_string()) || (s.contains("key") && !s["key"].is_string()) ||
-            (s.contains("type") && !s["type"].is_string()) || (s.contains("popup") && !s["popup"].is_number_integer())) {
+        if ((s.contains("wait") && !s["wait"].is_number()) ||
+            (s.contains("frames") && !s["frames"].is_number_integer()) ||
+            (s.contains("press") && !s["press"].is_string()) ||
+            (s.contains("key") && !s["key"].is_string()) || (s.contains("type") && !s["type"].is_string()) ||
+            (s.contains("popup") && !s["popup"].is_number_integer()) ||
+            (s.contains("minimise") && !s["minimise"].is_boolean())) {
             error = at + "wrong value type";
             return nullptr;
         }
@@ -177,6 +189,12 @@ std::unique_ptr<Script> Script::load(const std::string& file, std::string& error
 }
 
 ScriptResult Script::run(engine::World& world) const {
+    FrontEndGate gate(world);
+    return run(gate);
+}
+
+ScriptResult Script::run(FrontEndGate& gate) const {
+    engine::World& world = gate.world();
     ScriptResult result;
     LogTail tail;
     int sink = engine::Log::addSink([&tail](const engine::LogLine& l) {
@@ -187,32 +205,41 @@ ScriptResult Script::run(engine::World& world) const {
         result.ok = false;
         result.failures.push_back(label_ + ": steps[" + std::to_string(i) + "]: " + why);
     };
+    // Every frame goes through the gate: while an ad is open or the app is minimised the world
+    // stands still, as it does in the window.
+    auto frame = [&] { gate.frame(kFrame); };
     auto runFor = [&](double seconds) {
-        for (int n = 0; n < static_cast<int>(seconds * 60.0 + 0.5); ++n) world.frame(kFrame);
+        for (int n = 0; n < static_cast<int>(seconds * 60.0 + 0.5); ++n) frame();
     };
     for (size_t i = 0; i < steps_.size(); ++i) {
         const json& s = steps_[i];
         ++result.steps;
         if (s.contains("wait")) runFor(s["wait"].get<double>());
-        if (s.contains("frames")) world.runFrames(s["frames"].get<int>(), kFrame);
+        if (s.contains("frames"))
+            for (int n = 0; n < s["frames"].get<int>(); ++n) frame();
         if (s.contains("press")) {
             engine::SceneObject* o = world.findByPath(s["press"].get<std::string>());
             auto* b = o ? o->getComponent<engine::Button>() : nullptr;
+            // A player presses what is on top: a covered button cannot be reached.
+            std::string covered = b && b->isPressable() ? whyNotPressable(world, *b) : "";
             if (!b)
                 fail(i, "no button at " + s["press"].get<std::string>());
+            else if (!covered.empty())
+                fail(i, "the button " + s["press"].get<std::string>() + " cannot be pressed: " + covered);
             else if (!b->click())
                 fail(i, "the button " + s["press"].get<std::string>() + " cannot be pressed now");
-            world.frame(kFrame);
+            gate.sync();
+            frame();
         }
         if (s.contains("key")) {
             engine::Input::pressKey(s["key"].get<std::string>());
-            world.frame(kFrame);
+            frame();
             engine::Input::releaseKey(s["key"].get<std::string>());
-            world.frame(kFrame);
+            frame();
         }
         if (s.contains("type")) {
             engine::Input::typeText(s["type"].get<std::string>());
-            world.frame(kFrame);
+            frame();
         }
         if (s.contains("drag")) {
             const json& d = s["drag"];
@@ -220,13 +247,13 @@ ScriptResult Script::run(engine::World& world) const {
             engine::Vec2 from = vec2(d["from"]), to = vec2(d["to"]);
             int frames = std::max(1, static_cast<int>(d.value("seconds", 0.25) * 60.0 + 0.5));
             engine::Input::touchDown(finger, from);
-            world.frame(kFrame);
+            frame();
             for (int n = 1; n <= frames; ++n) {
                 engine::Input::touchMove(finger, from + (to - from) * (float(n) / float(frames)));
-                world.frame(kFrame);
+                frame();
             }
             engine::Input::touchUp(finger);
-            world.frame(kFrame);
+            frame();
         }
         if (s.contains("walk")) {
             const json& w = s["walk"];
@@ -246,7 +273,7 @@ ScriptResult Script::run(engine::World& world) const {
                     float dist = glm::length(d);
                     arrived = dist <= within;
                     body->setMoveInput(arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
-                    world.frame(kFrame);
+                    frame();
                 }
                 if (body) body->setMoveInput(engine::Vec2(0));
                 if (!arrived) fail(i, w["object"].get<std::string>() + " did not reach " + w["to"].get<std::string>());
@@ -296,14 +323,14 @@ ScriptResult Script::run(engine::World& world) const {
                     c->setSteering(std::clamp(angle / 30.0f, -1.0f, 1.0f));
                     c->setThrottle(arrived ? 0.0f : throttle);
                     c->setBrake(arrived ? 1.0f : 0.0f);
-                    world.frame(kFrame);
+                    frame();
                 }
                 // Park: brake until the car stands (at most five seconds).
                 auto* vc = carObject ? carObject->getComponent<engine::VehicleController>() : nullptr;
                 for (int n = 0; arrived && c && vc && vc->speed() > 0.3f && n < 300; ++n) {
                     c->setThrottle(0);
                     c->setBrake(1);
-                    world.frame(kFrame);
+                    frame();
                 }
                 if (c) c->releaseAll();
                 if (!arrived) fail(i, d["car"].get<std::string>() + " did not reach " + d["to"].get<std::string>());
@@ -312,18 +339,22 @@ ScriptResult Script::run(engine::World& world) const {
         if (s.contains("popup")) {
             auto* popups = world.findModule<engine::PopupModule>();
             if (!popups || !popups->answer(s["popup"].get<int>())) fail(i, "no open popup to answer");
-            world.frame(kFrame);
+            frame();
         }
         if (s.contains("closeAd")) {
             auto* ads = world.findModule<engine::AdsTestNetwork>();
             if (!ads || !ads->closeAd()) fail(i, "no open ad to close");
-            world.frame(kFrame);
+            frame();
+        }
+        if (s.contains("minimise")) {
+            gate.setMinimised(s["minimise"].get<bool>());
+            frame();
         }
         if (s.contains("until")) {
             int limit = static_cast<int>(s.value("timeout", 30.0) * 60.0);
             std::string why = check(s["until"], world, tail);
             for (int n = 0; n < limit && !why.empty(); ++n) {
-                world.frame(kFrame);
+                frame();
                 why = check(s["until"], world, tail);
             }
             if (!why.empty()) fail(i, "timed out: " + why);

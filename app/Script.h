@@ -14,13 +14,17 @@
 //                  "throttle": 1, "timeout": 60}},      steer the car through its controls to a target
 //     {"popup": 0},                                   press a button of the oldest open popup
 //     {"closeAd": true},                              close the open full-screen ad
+//     {"minimise": true},                             the app goes to the background (false: back)
 //     {"until": <condition>, "timeout": 30},          run frames until the condition holds
 //     {"expect": <condition>}                         the condition must hold now
 //   ]}
 // Conditions: {"active": path}, {"inactive": path}, {"text": [path, value]}, {"scene": name},
 // {"log": line}, {"setting": [key, value]}, {"countdownAtLeast": [path, seconds]} (a "m:s" label),
-// {"all": [conditions]}.
+// {"adOpen": true|false}, {"all": [conditions]}.
 // "walk" steers the object's walking body straight at the target's position.
+// Frames run through the front-end gate (app/FrontEndGate.h): while a full-screen ad is open or the
+// app is minimised no game time passes, so a script closes the ads the game shows. "press" takes
+// what a player could press: a button under a panel, a banner or an open ad is refused.
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -29,6 +33,10 @@
 
 namespace engine {
 class World;
+}
+
+namespace app {
+class FrontEndGate;
 }
 
 namespace app {
@@ -45,7 +53,9 @@ public:
     static std::unique_ptr<Script> parse(const nlohmann::json& doc, const std::string& label, std::string& error);
     static std::unique_ptr<Script> load(const std::string& file, std::string& error);
 
-    // Runs the steps on the world, 60 frames per second.
+    // Runs the steps on the world, 60 frames per second, through the gate.
+    ScriptResult run(FrontEndGate& gate) const;
+    // The same with a gate of its own.
     ScriptResult run(engine::World& world) const;
 
 private:

@@ -21,8 +21,13 @@ TEST(Script, BadScriptsAreRefusedWithTheStepNamed) {
         {R"({"step": []})", "script.json: a script is an object with an array \"steps\""},
         {R"({"steps": [{"jump": 1}]})", "script.json: steps[0]: unknown step \"jump\""},
         {R"({"steps": [{"wait": 1}, {"wait": "long"}]})", "script.json: steps[1]: wrong value type"},
-        {R"({"steps": [{"expect": {"colour": "red"}}]})", "script.json: steps[0]: unknown condition \"colour\""},
-        {R"({"steps": [{"drag": {"from": [0, 0]}}]})", "script.json: steps[0]: \"drag\" needs \"from\" and \"to\" as [x, y]"},
+        {R"({"steps": [{"expect": {"colour": "red"}}]})",
+         "script.json: steps[0]: unknown condition \"colour\""},
+        {R"({"steps": [{"drag": {"from": [0, 0]}}]})",
+         "script.json: steps[0]: \"drag\" needs \"from\" and \"to\" as [x, y]"},
+        {R"({"steps": [{"minimise": 1}]})", "script.json: steps[0]: wrong value type"},
+        {R"({"steps": [{"expect": {"adOpen": "yes"}}]})",
+         "script.json: steps[0]: \"adOpen\" takes true or false"},
     };
     for (auto [text, expected] : cases) {
         std::string error;
@@ -77,4 +82,33 @@ TEST(Script, WalksAWalkingBodyToATarget) {
     Vec3 p = world.findByPath("Player")->transform().position();
     EXPECT_NEAR(p.x, 4, 0.4);
     EXPECT_NEAR(p.z, 3, 0.4);
+}
+
+// A player cannot press what a panel covers, and a minimised app runs no game time.
+TEST(Script, APressUnderAFullScreenPanelIsRefusedAndAMinimisedAppStandsStill) {
+    World world;
+    world.assets().addScene("S",
+                            R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Open", "components": [{"type": "RectLayout", "fields": {"size": [200, 100]}}, {"type": "Image"},
+            {"type": "Button", "fields": {"onClick": [{"target": "UI/Panel", "type": "SceneObject", "op": "SetActive", "arg": true}]}}]},
+        {"name": "Panel", "active": false, "components": [
+            {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}}, {"type": "Image"}]}]}
+    ]})");
+    ASSERT_TRUE(world.loadSceneNow("S"));
+    std::string error;
+    auto script = parse(R"({"steps": [
+        {"press": "UI/Open"},
+        {"press": "UI/Open"},
+        {"minimise": true},
+        {"wait": 2},
+        {"expect": {"adOpen": false}},
+        {"minimise": false}
+    ]})",
+                        error);
+    ASSERT_NE(script, nullptr) << error;
+    auto r = script->run(world);
+    EXPECT_EQ(r.failures,
+              (std::vector<std::string>{
+                  "script.json: steps[1]: the button UI/Open cannot be pressed: it is covered by UI/Panel"}));
+    EXPECT_EQ(world.frameCount(), 3u) << "two presses and the restore ran frames; the minimised app none";
 }

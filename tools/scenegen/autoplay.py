@@ -19,7 +19,10 @@ def main(out=WHOLE_DAY):
     steps = [{"until": {"scene": "Main Menu"}, "timeout": 8},
              {"wait": 0.5}, {"press": "UI/Play"}, {"until": {"scene": "Character Selecton"}, "timeout": 6},
              {"wait": 0.5}, {"press": "UI/Select"}, {"until": {"scene": "LevelSelection"}, "timeout": 6},
-             {"wait": 0.5}, {"press": "UI/Levels/Level0"}, {"until": {"scene": "GamePlay"}, "timeout": 6}]
+             {"wait": 0.5}, {"press": "UI/Levels/Level0"},
+             # The level button asks for an interstitial; no game time passes until it is closed.
+             {"expect": {"adOpen": True}}, {"closeAd": True},
+             {"until": {"scene": "GamePlay"}, "timeout": 6}]
     for lvl in range(LEVEL_COUNT):
         s = json.load(open(os.path.join(SCRIPTS, "level%02d.json" % lvl)))["steps"]
         # The level scripts check the store of a single level; the day checks its own totals.
@@ -35,6 +38,7 @@ def main(out=WHOLE_DAY):
                                              {"setting": ["UnlockedLevel", lvl + 1]},
                                              {"setting": ["CurentLevel", lvl]}]}})
             steps.append({"press": "HUD/Win/Next"})
+            steps.append({"closeAd": True})
     steps.append({"expect": {"all": [{"setting": ["Cash", 600 + 300 * (LEVEL_COUNT - 1)]},
                                      {"setting": ["UnlockedLevel", LEVEL_COUNT]}, {"setting": ["CurentLevel", 0]}]}})
     with open(out, "w") as f:
