@@ -58,6 +58,10 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     FrontEndGate gate(world);
     if (script) {
         ScriptResult r = script->run(gate);
+        // Tells whoever watches the log (a test about to interrupt us) that the steps are behind us.
+        if (options.frames)
+            engine::Log::info("Script " + options.script + ": steps done; running " + std::to_string(*options.frames) +
+                              " more frames");
         for (long i = 0; options.frames && i < *options.frames && !stopRequested(); ++i)
             gate.frame(1.0f / 60.0f);
         world.settings().flush();

@@ -68,10 +68,17 @@ TEST(Program, ExitStatusAndMessages) {
     {
         std::ofstream(dir.path / "menu.json") << R"({"steps": [{"press": "UI/FreeCash"}, {"wait": 1}]})";
     }
+    // The interrupt comes once the log says the steps are done (at most a minute later).
+    std::string log = (dir.path / "menu.log").string();
     EXPECT_EQ(run("--headless --scene \"Main Menu\" --frames 100000000 --script " + (dir.path / "menu.json").string() +
-                      " --save-dir " + dir.path.string() + " & pid=$!; sleep 2; kill -INT $pid; wait $pid",
+                      " --save-dir " + dir.path.string() + " --log " + log + " 2>/dev/null & pid=$!; i=0; while [ $i -lt 1200 ]" +
+                      " && ! grep -q 'steps done' " + log + " 2>/dev/null; do sleep 0.05; i=$((i+1)); done;" +
+                      " kill -INT $pid; wait $pid",
                   &out),
               0);
+    std::ifstream logged(log);
+    std::string logText((std::istreambuf_iterator<char>(logged)), {});
+    EXPECT_NE(logText.find("menu.json: steps done; running 100000000 more frames"), std::string::npos) << logText;
     std::ifstream saved(dir.path / "settings.json");
     std::string text((std::istreambuf_iterator<char>(saved)), {});
     EXPECT_NE(text.find("\"Cash\": 300"), std::string::npos) << text;

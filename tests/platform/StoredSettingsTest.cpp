@@ -142,15 +142,39 @@ TEST(StoredSettings, AnUnusableFileIsMovedAsideAndTheGameStartsFromDefaults) {
 }
 
 TEST(StoredSettings, AnUnreadableFileIsMovedAside) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    TempDir dir;
-    auto file = dir.path / StoredSettings::kFileName;
-    writeFile(file, "{}");
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    LogCapture log;
-    StoredSettings s;
-    EXPECT_FALSE(s.open(dir.path));
-    EXPECT_EQ(log.texts(LogLevel::Warning).size(), 1u);
+    // A folder where the file should be cannot be read even by root (CI runs as root); a file
+    // without read permission only stops other users.
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+    };
+    std::vector<Case> cases = {{"a folder in its place", [](const std::filesystem::path& file) {
+                                    std::filesystem::create_directory(file);
+                                    writeFile(file / "inside", "kept");
+                                }}};
+    if (geteuid() != 0)
+        cases.push_back({"no read permission", [](const std::filesystem::path& file) {
+                             writeFile(file, "{}");
+                             std::filesystem::permissions(file, std::filesystem::perms::none);
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto file = dir.path / StoredSettings::kFileName;
+        c.make(file);
+        LogCapture log;
+        {
+            StoredSettings s;
+            EXPECT_FALSE(s.open(dir.path));
+            EXPECT_EQ(s.getInt("Cash"), 0);
+            EXPECT_EQ(log.texts(LogLevel::Warning).size(), 1u);
+            s.setInt("Cash", 5);
+        }
+        auto aside = file;
+        aside += ".corrupt";
+        EXPECT_TRUE(std::filesystem::exists(aside)) << "set aside, not deleted";
+        EXPECT_EQ(StoredSettings(dir.path).getInt("Cash"), 5) << "a fresh file takes its place";
+    }
 }
 
 TEST(StoredSettings, TheWorldWritesThemAtSceneChanges) {
