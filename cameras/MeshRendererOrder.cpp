@@ -1,15 +1,12 @@
 #include "cameras/MeshRendererOrder.h"
 
-#include "platform/Log.h"
+#include "platform/Invariant.h"
 
 namespace game {
 
 void MeshRendererOrder::onEnable() {
     auto* r = sceneObject().getComponent<engine::Renderer>();
-    if (!r) {
-        engine::Log::error("MeshRendererOrder on " + sceneObject().path() + ": no renderer on the object");
-        return;
-    }
+    engine::invariant(r != nullptr, "MeshRendererOrder: its object carries a renderer (scene contract)");
     r->setSortingOrder(Order);
 }
 

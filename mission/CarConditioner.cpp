@@ -1,16 +1,15 @@
 #include "mission/CarConditioner.h"
 
 #include "mission/GameManager.h"
-#include "platform/Log.h"
+#include "platform/Invariant.h"
 #include "platform/Vehicle.h"
 
 namespace game {
 
 void CarConditioner::stopCar() {
-    if (auto* car = sceneObject().getComponent<engine::VehicleController>())
-        car->setCanControl(false);
-    else
-        engine::Log::error("CarConditioner: " + sceneObject().path() + " has no vehicle controller");
+    auto* car = sceneObject().getComponent<engine::VehicleController>();
+    engine::invariant(car != nullptr, "CarConditioner: the car carries a VehicleController (scene contract)");
+    car->setCanControl(false);
 }
 
 void CarConditioner::onTriggerEnter(engine::Collider& v) {

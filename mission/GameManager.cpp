@@ -7,6 +7,7 @@
 #include "cutscenes/TimelineManager.h"
 #include "common/CarComponents.h"
 #include "mission/Countdown.h"
+#include "platform/Invariant.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -117,10 +118,7 @@ void GameManager::showMissionText(const std::string& text) {
 
 void GameManager::requestCutscene(Cutscene c) {
     auto* controller = ActionBtn ? ActionBtn->getComponent<TimelineController>() : nullptr;
-    if (!controller) {
-        engine::Log::error("GameManager: ActionBtn has no TimelineController");
-        return;
-    }
+    engine::invariant(controller != nullptr, "GameManager: ActionBtn carries a TimelineController (scene contract)");
     controller->Cutscene = c;
     controller->Play();
 }

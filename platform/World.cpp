@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/Contract.h"
+#include "platform/Invariant.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 
@@ -80,10 +81,7 @@ World::~World() {
 World* World::current() { return gCurrent; }
 
 World& World::get() {
-    if (!gCurrent) {
-        Log::error("No world is running");
-        std::abort();
-    }
+    invariant(gCurrent != nullptr, "a world is running");
     return *gCurrent;
 }
 

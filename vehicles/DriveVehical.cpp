@@ -3,6 +3,7 @@
 #include "platform/Vehicle.h"
 
 #include "common/GameVocabulary.h"
+#include "platform/Invariant.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
@@ -13,7 +14,7 @@ namespace game {
 
 namespace {
 
-enum Warn : unsigned { NoManager = 1, NoAnimator = 2, NoCarBody = 4, NoControl = 8, CarGone = 16 };
+enum Warn : unsigned { NoManager = 1, NoCarBody = 4, NoControl = 8, CarGone = 16 };
 
 constexpr float kWalkSpeed = 3.0f;  // units per second towards the handle and the seat
 
@@ -138,12 +139,7 @@ void DriveVehical::endSequence() {
 
 void DriveVehical::GetinCar() {
     engine::Animator* animator = m_Animator.get();
-    if (!animator) {
-        if (warnedOnce(NoAnimator))
-            engine::Log::error("DriveVehical on " + sceneObject().path() + ": the character has no animator; not getting in");
-        gettingOnCar = false;
-        return;
-    }
+    engine::invariant(animator != nullptr, "DriveVehical: the character carries an Animator (scene contract)");
     CarComponents* car = carComponents.get();
     if (!car || !handleTrigger || !sitPoint) {
         // The car (or its handle or seat) went away mid-sequence: give the character its body back.

@@ -1,6 +1,7 @@
 #include "vehicles/GameControl.h"
 
 #include "mission/GameManager.h"
+#include "platform/Invariant.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/World.h"
@@ -38,10 +39,7 @@ void GameControl::GetOutVehicle() {
 }
 
 engine::SceneObject* GameControl::driveButton() {
-    if (!getInVehicle && !warnedButton_) {
-        warnedButton_ = true;
-        engine::Log::error("GameControl on " + sceneObject().path() + ": getInVehicle (the drive button) is not set");
-    }
+    engine::invariant(bool(getInVehicle), "GameControl: getInVehicle (the drive button) is set (scene contract)");
     return getInVehicle.get();
 }
 

@@ -23,7 +23,7 @@ public:
     void GetOutVehicle();
     void Driving(bool status) { driving = status; }
 
-    // The drive button, or null (with one error line per component) when the scene lacks it.
+    // The drive button; the scene contract guarantees it.
     engine::SceneObject* driveButton();
 
     // Class-wide state back to a fresh start (test fixtures).
@@ -31,9 +31,6 @@ public:
 
     void checkContract(engine::ContractCheck& check) const;
     static void reflect();
-
-private:
-    bool warnedButton_ = false;
 };
 
 }  // namespace game

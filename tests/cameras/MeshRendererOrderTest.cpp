@@ -2,6 +2,7 @@
 
 #include "cameras/MeshRendererOrder.h"
 #include "platform/Contract.h"
+#include "platform/Invariant.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -23,11 +24,12 @@ TEST(MeshRendererOrder, GivesTheRendererItsOrderEachTimeTheObjectIsShown) {
     EXPECT_EQ(r.sortingOrder(), 5);
 }
 
-TEST(MeshRendererOrder, WithoutRendererItIsReported) {
-    LogCapture log;
+TEST(MeshRendererOrder, WithoutRendererTheSceneIsRefusedAndEnablingBreaksAnInvariant) {
+    InvariantCapture capture;
     World world;
     auto& o = world.createObject("Decal");
+    o.setActive(false);
     o.addComponent<MeshRendererOrder>();
-    EXPECT_TRUE(log.contains(LogLevel::Error, "MeshRendererOrder on Decal: no renderer on the object"));
     EXPECT_EQ(checkContracts(world.sceneRoot()).size(), 1u);
+    EXPECT_THROW(o.setActive(true), InvariantBroken);
 }
