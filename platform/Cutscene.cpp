@@ -34,11 +34,13 @@ bool onlyKeys(const Json& j, std::initializer_list<const char*> keys, std::strin
         error = where + ": expected an object";
         return false;
     }
-    for (auto& [k, v] : j.items())
+    for (auto& item : j.items()) {
+        const std::string& k = item.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* x) { return k == x; })) {
             error = where + ": unknown key \"" + k + "\"";
             return false;
         }
+    }
     return true;
 }
 
