@@ -1,8 +1,11 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <map>
 
 namespace engine {
@@ -11,7 +14,9 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool echo = true;
-    std::ofstream file;
+    bool stderrGone = false;  // its reader went away: never written again
+    int fileFd = -1;
+    std::string filePath;
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
 };
@@ -21,33 +26,68 @@ LogState& state() {
     return s;
 }
 
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* toString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
-void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void Log::warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 void Log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
     LogLine line{level, std::string(text)};
+    std::string formatted = std::string("[") + toString(level) + "] " + line.text + "\n";
     std::lock_guard lock(s.mutex);
-    if (s.echo) {
-        std::fprintf(stderr, "[%s] %s\n", toString(level), line.text.c_str());
+    // A failing output is reported once, through the outputs that still work, and dropped.
+    std::vector<LogLine> problems;
+    if (s.echo && !s.stderrGone && !writeAll(STDERR_FILENO, formatted)) {
+        s.stderrGone = true;
+        problems.push_back({LogLevel::Error, std::string("Standard error cannot be written (") +
+                                                 std::strerror(errno) + "); the log no longer goes there"});
     }
-    if (s.file.is_open()) {
-        s.file << '[' << toString(level) << "] " << line.text << '\n';
-        s.file.flush();
+    if (s.fileFd >= 0 && !writeAll(s.fileFd, formatted)) {
+        problems.push_back({LogLevel::Error, "Cannot write the log file " + s.filePath + ": " +
+                                                 std::strerror(errno) + "; the log no longer goes there"});
+        ::close(s.fileFd);
+        s.fileFd = -1;
     }
-    for (auto& [id, sink] : s.sinks) sink(line);
+    for (auto& p : problems) {
+        std::string f = std::string("[") + toString(p.level) + "] " + p.text + "\n";
+        if (s.echo && !s.stderrGone) writeAll(STDERR_FILENO, f);
+        if (s.fileFd >= 0) writeAll(s.fileFd, f);
+    }
+    for (auto& [id, sink] : s.sinks) {
+        sink(line);
+        for (auto& p : problems) sink(p);
+    }
 }
 
 void Log::setEchoToStderr(bool on) {
@@ -58,10 +98,18 @@ void Log::setEchoToStderr(bool on) {
 bool Log::setFile(const std::string& path) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
+    if (s.fileFd >= 0) ::close(s.fileFd);
+    s.fileFd = -1;
+    s.filePath.clear();
     if (path.empty()) return true;
-    s.file.open(path, std::ios::out | std::ios::app);
-    return s.file.is_open();
+    // Non-blocking open: a FIFO without a reader is refused instead of waiting for one.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return false;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    s.fileFd = fd;
+    s.filePath = path;
+    return true;
 }
 
 int Log::addSink(Sink sink) {
@@ -108,7 +156,9 @@ std::vector<std::string> LogCapture::texts(LogLevel level) const {
     return out;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 bool LogCapture::contains(LogLevel level, std::string_view text) const {
     std::lock_guard lock(mutex_);

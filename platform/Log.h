@@ -27,9 +27,12 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
 
-    // Echo to standard error (on by default).
+    // Echo to standard error (on by default). A standard error that cannot be written (a closed
+    // pipe) is given up after one error line to the other outputs.
     static void setEchoToStderr(bool on);
-    // Also append every line to this file; empty path closes it. Returns false when it cannot be opened.
+    // Also append every line to this file (opened close-on-exec; a FIFO without a reader is
+    // refused); empty path closes it. Returns false when it cannot be opened. A write that fails
+    // is reported once and the file is no longer written.
     static bool setFile(const std::string& path);
 
     using Sink = std::function<void(const LogLine&)>;
