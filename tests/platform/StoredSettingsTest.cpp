@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 
 #include "platform/Log.h"
 #include "platform/StoredSettings.h"
@@ -107,9 +110,19 @@ TEST(StoredSettings, AnUnusableFileIsMovedAsideAndTheGameStartsFromDefaults) {
         {"truncated", R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 6)"},
         {"not JSON", "\x01\x02garbage"},
         {"not the format", R"({"Cash": 600})"},
-        {"not a 32-bit integer", R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 4294967296}})"},
+        {"not a 32-bit integer",
+         R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 4294967296}})"},
         {"a fraction", R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 1.5}})"},
         {"a text", R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": "600"}})"},
+        {"a format that is no text", R"({"format": 5, "values": {}})"},
+        {"no version", R"({"format": "nanaday-settings", "values": {"Cash": 600}})"},
+        {"an unknown version", R"({"format": "nanaday-settings", "version": 99, "values": {"Cash": 600}})"},
+        {"a version that is no number", R"({"format": "nanaday-settings", "version": "x", "values": {}})"},
+        {"values that are no object", R"({"format": "nanaday-settings", "version": 1, "values": [600]})"},
+        {"a number beyond a double",
+         R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 1e309}})"},
+        {"deep nesting", std::string(100000, '[')},
+        {"larger than a settings file can be", std::string(2 << 20, ' ') + "{}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +144,7 @@ TEST(StoredSettings, AnUnusableFileIsMovedAsideAndTheGameStartsFromDefaults) {
         // A second bad file does not overwrite the first one set aside.
         s.setInt("Cash", 1);
         s.flush();
+        s.open(dir.path / "elsewhere");  // lets go of the folder
         writeFile(file, "bad again");
         StoredSettings s2;
         s2.open(dir.path);
@@ -192,4 +206,166 @@ TEST(StoredSettings, TheWorldWritesThemAtSceneChanges) {
     world.frame(0.016f);
     StoredSettings reread(dir.path);
     EXPECT_EQ(reread.getInt("Cash"), 900);
+}
+
+TEST(StoredSettings, SpecialFilesAreNeverReadButMovedAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto file = dir.path / StoredSettings::kFileName;
+        c.make(file);
+        LogCapture log;
+        {
+            StoredSettings s;
+            EXPECT_FALSE(s.open(dir.path));
+            auto warnings = log.texts(LogLevel::Warning);
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("moved to " + file.string() + ".corrupt"), std::string::npos)
+                << warnings[0];
+            s.setInt("Cash", 300);
+            EXPECT_TRUE(s.flush());
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        EXPECT_EQ(StoredSettings(dir.path).getInt("Cash"), 300);
+    }
+}
+
+TEST(StoredSettings, ALinkedFileIsWrittenWhereTheLinkPoints) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "real");
+    auto target = dir.path / "real" / "progress.json";
+    writeFile(target, R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 600}})");
+    auto file = dir.path / StoredSettings::kFileName;
+    std::filesystem::create_symlink(target, file);
+    {
+        StoredSettings s(dir.path);
+        EXPECT_EQ(s.getInt("Cash"), 600);
+        s.setInt("Cash", 900);
+        EXPECT_TRUE(s.flush());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link stays";
+    EXPECT_NE(readFile(target).find("\"Cash\": 900"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "real"), {}), 1)
+        << "no temporary left";
+    // A link to a file not made yet is a fresh start that writes there.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(dir.path / "real" / "new.json", file);
+    LogCapture log;
+    {
+        StoredSettings s(dir.path);
+        EXPECT_EQ(s.getInt("Cash"), 0);
+        s.setInt("Cash", 300);
+    }
+    EXPECT_TRUE(log.texts(LogLevel::Warning).empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_NE(readFile(dir.path / "real" / "new.json").find("\"Cash\": 300"), std::string::npos);
+}
+
+TEST(StoredSettings, TemporariesLeftByACrashAreRemovedAtStartAndNothingElse) {
+    TempDir dir;
+    auto file = dir.path / StoredSettings::kFileName;
+    writeFile(file, R"({"format": "nanaday-settings", "version": 1, "values": {"Cash": 600}})");
+    const char* stale[] = {"settings.json.tmp.1234", "settings.json.tmp.99999999"};
+    const char* kept[] = {"settings.json.tmp.12a", "settings.json.tmp.", "other.json.tmp.1234",
+                          "settings.json.corrupt", "settings.json.tmp"};
+    for (auto* n : stale) writeFile(dir.path / n, "{");
+    for (auto* n : kept) writeFile(dir.path / n, "{");
+    std::filesystem::create_directory(dir.path / "settings.json.tmp.77");  // not a file we wrote
+    LogCapture log;
+    StoredSettings s(dir.path);
+    EXPECT_EQ(s.getInt("Cash"), 600);
+    for (auto* n : stale) EXPECT_FALSE(std::filesystem::exists(dir.path / n)) << n;
+    for (auto* n : kept) EXPECT_TRUE(std::filesystem::exists(dir.path / n)) << n;
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "settings.json.tmp.77"));
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Removed " + (dir.path / "settings.json.tmp.1234").string() +
+                                                 ", left over from an interrupted write"));
+}
+
+TEST(StoredSettings, ASecondGameOnTheFolderReadsButNeverWrites) {
+    TempDir dir;
+    StoredSettings first(dir.path);
+    first.setInt("Cash", 600);
+    ASSERT_TRUE(first.flush());
+    LogCapture log;
+    {
+        StoredSettings second(dir.path);
+        EXPECT_TRUE(second.readOnly());
+        EXPECT_EQ(second.getInt("Cash"), 600);
+        auto warnings = log.texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0],
+                  "Progress will not be saved in this run: another copy of the game is using the save "
+                  "folder " +
+                      dir.path.string() + " (its progress is read but never overwritten)");
+        first.setInt("Cash", 900);
+        ASSERT_TRUE(first.flush());
+        second.setInt("Cash", 1);
+        EXPECT_FALSE(second.flush());
+        EXPECT_TRUE(second.unsaved());
+    }  // closing the second writes nothing either
+    first.open(dir.path / "elsewhere");
+    StoredSettings third(dir.path);
+    EXPECT_FALSE(third.readOnly()) << "the folder is free again";
+    EXPECT_EQ(third.getInt("Cash"), 900);
+}
+
+TEST(StoredSettings, OnlyAChangedValueIsWritten) {
+    TempDir dir;
+    {
+        StoredSettings s(dir.path);
+        s.setInt("Cash", 0);
+        s.flush();
+        EXPECT_EQ(s.writeCount(), 1) << "a new key is a change";
+        s.setInt("Cash", 0);
+        s.flush();
+        s.setInt("Cash", 300);
+        s.setInt("Cash", 0);
+        s.flush();
+        EXPECT_EQ(s.writeCount(), 1) << "back to what the file holds";
+        s.setInt("Cash", 300);
+        s.flush();
+        s.flush();
+        EXPECT_EQ(s.writeCount(), 2);
+    }
+    StoredSettings again(dir.path);
+    again.setInt("Cash", 300);
+    again.flush();
+    EXPECT_EQ(again.writeCount(), 0) << "the values read are what the file holds";
+}
+
+TEST(StoredSettings, AFailedWriteIsReportedOnceUntilWritingWorksAgain) {
+    TempDir dir;
+    StoredSettings s(dir.path);
+    // A folder where the file goes: the rename fails, whoever runs the game.
+    auto file = dir.path / StoredSettings::kFileName;
+    std::filesystem::create_directories(file / "inside");
+    LogCapture log;
+    for (int i = 1; i <= 3; ++i) {
+        s.setInt("Cash", i);
+        EXPECT_FALSE(s.flush());
+    }
+    auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(
+        errors[0].rfind(
+            "Cannot save progress: " + file.string() + ": renaming over " + file.string() + " failed: ", 0),
+        0u)
+        << errors[0];
+    EXPECT_TRUE(s.unsaved());
+    EXPECT_EQ(s.writeProblem(), errors[0].substr(std::string("Cannot save progress: ").size()));
+    std::filesystem::remove_all(file);
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(s.unsaved());
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Progress saved again to " + file.string()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no temporary left";
 }
