@@ -1,15 +1,21 @@
+// Input scripts as data. Parsing turns each step into a ScriptStep of one kind from kSteps, with
+// every field checked against the kind's row (type, range, default filled in); playing a step is
+// calling the row's function with those values. So the runner never meets a value it cannot use,
+// and a new kind of step is one row and one function.
+
 #include "app/Script.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <set>
+#include <variant>
 
 #include "app/FrontEndGate.h"
 #include "app/UiInput.h"
 #include "platform/AdsSdk.h"
+#include "platform/DataFile.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Popups.h"
@@ -25,37 +31,116 @@ using nlohmann::json;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kMaxSeconds = 86400;  // one day of play
+constexpr double kMaxFrames = kMaxSeconds * 60;
+constexpr double kMaxDistance = 1e6;
+constexpr double kMaxScreen = 1e6;
+constexpr int kMaxConditionNesting = 32;
 
-const std::set<std::string> kSteps = {"wait",    "frames",   "press", "key",     "type",
-                                      "drag",    "walk",     "drive", "driveTo", "popup",
-                                      "closeAd", "minimise", "until", "expect",  "timeout"};
+// ---------------------------------------------------------------- conditions
 
-bool validCondition(const json& c, std::string& error) {
+struct Condition {
+    enum class Kind { Active, Inactive, Text, Scene, Log, Setting, CountdownAtLeast, AdOpen, All };
+    Kind kind = Kind::All;
+    std::string subject;  // object path, scene name, log line or settings key
+    std::string text;     // "text": the label's expected text
+    int32_t integer = 0;  // "setting"; "adOpen": 1 open, 0 not
+    double number = 0;    // "countdownAtLeast"
+    std::vector<Condition> all;
+};
+
+struct ConditionKind {
+    std::string_view name;
+    Condition::Kind kind;
+    std::string_view shape;  // for messages
+};
+
+const ConditionKind kConditions[] = {
+    {"active", Condition::Kind::Active, "a path"},
+    {"inactive", Condition::Kind::Inactive, "a path"},
+    {"text", Condition::Kind::Text, "[path, text]"},
+    {"scene", Condition::Kind::Scene, "a scene name"},
+    {"log", Condition::Kind::Log, "a log line"},
+    {"setting", Condition::Kind::Setting, "[key, 32-bit integer]"},
+    {"countdownAtLeast", Condition::Kind::CountdownAtLeast, "[path, seconds]"},
+    {"adOpen", Condition::Kind::AdOpen, "true or false"},
+    {"all", Condition::Kind::All, "an array of conditions"},
+};
+
+bool isText(const json& j, bool allowEmpty = false) {
+    return j.is_string() && (allowEmpty || !j.get_ref<const std::string&>().empty());
+}
+
+bool parseCondition(const json& c, Condition& out, int depth, std::string& error) {
+    if (depth > kMaxConditionNesting) {
+        error = "conditions nest deeper than " + std::to_string(kMaxConditionNesting) + " levels";
+        return false;
+    }
     if (!c.is_object() || c.empty()) {
         error = "a condition must be an object";
         return false;
     }
-    for (auto& [k, v] : c.items()) {
-        if (k == "active" || k == "inactive" || k == "scene" || k == "log") {
-            if (!v.is_string()) return error = "\"" + k + "\" takes a text", false;
-        } else if (k == "adOpen") {
-            if (!v.is_boolean()) return error = "\"adOpen\" takes true or false", false;
-        } else if (k == "text") {
-            if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_string())
-                return error = "\"text\" takes [path, value]", false;
-        } else if (k == "setting") {
-            if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_number_integer())
-                return error = "\"setting\" takes [key, integer]", false;
-        } else if (k == "countdownAtLeast") {
-            if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_number())
-                return error = "\"countdownAtLeast\" takes [path, seconds]", false;
-        } else if (k == "all") {
-            if (!v.is_array()) return error = "\"all\" takes an array", false;
-            for (auto& sub : v)
-                if (!validCondition(sub, error)) return false;
-        } else {
-            return error = "unknown condition \"" + k + "\"", false;
+    std::vector<Condition> parts;
+    for (auto& item : c.items()) {
+        const std::string& key = item.key();
+        const json& v = item.value();
+        auto row = std::find_if(std::begin(kConditions), std::end(kConditions),
+                                [&](const ConditionKind& k) { return k.name == key; });
+        if (row == std::end(kConditions)) {
+            error = "unknown condition \"" + key + "\"";
+            return false;
         }
+        Condition part;
+        part.kind = row->kind;
+        bool ok = false;
+        switch (row->kind) {
+            case Condition::Kind::Active:
+            case Condition::Kind::Inactive:
+            case Condition::Kind::Scene:
+            case Condition::Kind::Log:
+                ok = isText(v);
+                if (ok) part.subject = v.get<std::string>();
+                break;
+            case Condition::Kind::Text:
+                ok = v.is_array() && v.size() == 2 && isText(v[0]) && isText(v[1], true);
+                if (ok) part.subject = v[0].get<std::string>(), part.text = v[1].get<std::string>();
+                break;
+            case Condition::Kind::Setting:
+                ok = v.is_array() && v.size() == 2 && isText(v[0]) && engine::jsonToInt32(v[1], part.integer);
+                if (ok) part.subject = v[0].get<std::string>();
+                break;
+            case Condition::Kind::CountdownAtLeast:
+                ok = v.is_array() && v.size() == 2 && isText(v[0]) && v[1].is_number() &&
+                     v[1].get<double>() >= 0 && v[1].get<double>() <= kMaxSeconds;
+                if (ok) part.subject = v[0].get<std::string>(), part.number = v[1].get<double>();
+                break;
+            case Condition::Kind::AdOpen:
+                ok = v.is_boolean();
+                if (ok) part.integer = v.get<bool>() ? 1 : 0;
+                break;
+            case Condition::Kind::All:
+                ok = v.is_array() && !v.empty();
+                for (size_t i = 0; ok && i < v.size(); ++i) {
+                    Condition sub;
+                    if (!parseCondition(v[i], sub, depth + 1, error)) {
+                        error = "all[" + std::to_string(i) + "]: " + error;
+                        return false;
+                    }
+                    part.all.push_back(std::move(sub));
+                }
+                break;
+        }
+        if (!ok) {
+            error = "\"" + key + "\" takes " + std::string(row->shape) + ", not " + v.dump();
+            return false;
+        }
+        parts.push_back(std::move(part));
+    }
+    if (parts.size() == 1) {
+        out = std::move(parts.front());
+    } else {
+        out = Condition{};
+        out.all = std::move(parts);
     }
     return true;
 }
@@ -66,302 +151,627 @@ struct LogTail {
 };
 
 // Why the condition does not hold, or empty when it does.
-std::string check(const json& c, engine::World& world, LogTail& log) {
-    for (auto& [k, v] : c.items()) {
-        if (k == "active" || k == "inactive") {
-            engine::SceneObject* o = world.findByPath(v.get<std::string>());
-            bool want = k == "active";
-            if (!o) return "no object " + v.get<std::string>();
-            if (o->activeInHierarchy() != want) return v.get<std::string>() + " is " + (want ? "inactive" : "active");
-        } else if (k == "text") {
-            engine::SceneObject* o = world.findByPath(v[0].get<std::string>());
-            auto* t = o ? o->getComponent<engine::Text>() : nullptr;
-            if (!t) return "no text at " + v[0].get<std::string>();
-            if (t->text != v[1].get<std::string>()) return v[0].get<std::string>() + " shows \"" + t->text + "\"";
-        } else if (k == "adOpen") {
-            auto* ads = world.findModule<engine::AdsTestNetwork>();
-            bool open = ads && ads->anyAdOpen();
-            if (open != v.get<bool>()) return open ? "a full-screen ad is open" : "no full-screen ad is open";
-        } else if (k == "scene") {
-            if (world.activeSceneName() != v.get<std::string>()) return "the scene is \"" + world.activeSceneName() + "\"";
-        } else if (k == "log") {
+std::string check(const Condition& c, engine::World& world, LogTail& log) {
+    using K = Condition::Kind;
+    auto label = [&](engine::Text*& t) -> std::string {
+        engine::SceneObject* o = world.findByPath(c.subject);
+        t = o ? o->getComponent<engine::Text>() : nullptr;
+        return t ? "" : "no text at " + c.subject;
+    };
+    engine::Text* t = nullptr;
+    switch (c.kind) {
+        case K::Active:
+        case K::Inactive: {
+            engine::SceneObject* o = world.findByPath(c.subject);
+            bool want = c.kind == K::Active;
+            if (!o) return "no object " + c.subject;
+            if (o->activeInHierarchy() != want) return c.subject + " is " + (want ? "inactive" : "active");
+            return "";
+        }
+        case K::Text:
+            if (auto why = label(t); !why.empty()) return why;
+            if (t->text != c.text) return c.subject + " shows \"" + t->text + "\"";
+            return "";
+        case K::Scene:
+            if (world.activeSceneName() != c.subject)
+                return "the scene is \"" + world.activeSceneName() + "\"";
+            return "";
+        case K::Log: {
             std::lock_guard lock(log.mutex);
-            bool found = false;
-            for (auto& l : log.lines) found = found || l == v.get<std::string>();
-            if (!found) return "no log line \"" + v.get<std::string>() + "\"";
-        } else if (k == "setting") {
-            int have = world.settings().getInt(v[0].get<std::string>());
-            if (have != v[1].get<int>()) return v[0].get<std::string>() + " is " + std::to_string(have);
-        } else if (k == "countdownAtLeast") {
+            if (std::find(log.lines.begin(), log.lines.end(), c.subject) == log.lines.end())
+                return "no log line \"" + c.subject + "\"";
+            return "";
+        }
+        case K::Setting: {
+            int have = world.settings().getInt(c.subject);
+            if (have != c.integer) return c.subject + " is " + std::to_string(have);
+            return "";
+        }
+        case K::CountdownAtLeast: {
             // A countdown label reading "minutes:seconds".
-            engine::SceneObject* o = world.findByPath(v[0].get<std::string>());
-            auto* t = o ? o->getComponent<engine::Text>() : nullptr;
-            if (!t) return "no text at " + v[0].get<std::string>();
+            if (auto why = label(t); !why.empty()) return why;
             int minutes = 0, seconds = 0;
             if (std::sscanf(t->text.c_str(), "%d:%d", &minutes, &seconds) != 2)
-                return v[0].get<std::string>() + " shows \"" + t->text + "\", not a countdown";
-            if (minutes * 60 + seconds < v[1].get<double>())
-                return v[0].get<std::string>() + " shows " + t->text + ", less than " + std::to_string(v[1].get<double>()) + " s";
-        } else if (k == "all") {
-            for (auto& sub : v)
-                if (auto why = check(sub, world, log); !why.empty()) return why;
+                return c.subject + " shows \"" + t->text + "\", not a countdown";
+            if (double(minutes) * 60 + seconds < c.number)
+                return c.subject + " shows " + t->text + ", less than " + std::to_string(c.number) + " s";
+            return "";
         }
+        case K::AdOpen: {
+            auto* ads = world.findModule<engine::AdsTestNetwork>();
+            bool open = ads && ads->anyAdOpen();
+            if (open != (c.integer != 0))
+                return open ? "a full-screen ad is open" : "no full-screen ad is open";
+            return "";
+        }
+        case K::All:
+            for (auto& sub : c.all)
+                if (auto why = check(sub, world, log); !why.empty()) return why;
+            return "";
     }
     return "";
 }
 
-engine::Vec2 vec2(const json& j) { return {j[0].get<float>(), j[1].get<float>()}; }
+// ---------------------------------------------------------------- step fields
+
+using Point = std::array<float, 2>;
+using Value = std::variant<std::monostate, std::string, double, long, bool, Point, Condition>;
+
+enum class FieldType { Text, Number, Integer, Bool, True, Point, Condition };
+
+struct FieldSpec {
+    std::string_view name;  // empty: the step's own value ({"wait": 2.5})
+    FieldType type;
+    bool required = true;
+    double min = 0, max = 0;  // Number and Integer
+    double def = 0;           // Number and Integer, when not required and absent
+    std::string_view unit = {};
+};
+
+class Player;
 
 }  // namespace
+
+struct ScriptStep {
+    const struct StepKind* kind = nullptr;
+    size_t index = 0;
+    std::vector<std::pair<std::string_view, Value>> values;
+
+    const Value& get(std::string_view name) const {
+        for (auto& [n, v] : values)
+            if (n == name) return v;
+        static const Value none;
+        return none;
+    }
+    const std::string& text(std::string_view name = {}) const { return std::get<std::string>(get(name)); }
+    double number(std::string_view name = {}) const { return std::get<double>(get(name)); }
+    long integer(std::string_view name = {}) const { return std::get<long>(get(name)); }
+    bool flag(std::string_view name = {}) const { return std::get<bool>(get(name)); }
+    Point point(std::string_view name) const { return std::get<Point>(get(name)); }
+    const Condition& condition(std::string_view name = {}) const { return std::get<Condition>(get(name)); }
+};
+
+struct StepKind {
+    std::string_view name;
+    bool object;  // the value is an object of `fields`; else one field named ""
+    std::vector<FieldSpec> fields;
+    std::vector<FieldSpec> beside;  // keys next to the step's name in the same step ("timeout")
+    void (*play)(const ScriptStep& step, Player& player);
+};
+
+namespace {
+
+// What a step's function works with.
+class Player {
+public:
+    Player(FrontEndGate& g, const std::string& label, bool (*stop)(), ScriptResult& result)
+        : world(g.world()), gate(g), label_(label), stop_(stop), result_(result) {}
+
+    engine::World& world;
+    FrontEndGate& gate;
+    LogTail tail;
+
+    bool stopped() {
+        if (!stopped_ && stop_ && stop_()) stopped_ = true;
+        return stopped_;
+    }
+    // One frame of the front end (the world stands still while the gate holds); false, and
+    // nothing runs, once a stop was requested.
+    bool frame() {
+        if (stopped()) return false;
+        gate.frame(kFrame);
+        return true;
+    }
+    bool frames(long n) {
+        for (long i = 0; i < n; ++i)
+            if (!frame()) return false;
+        return true;
+    }
+    bool seconds(double s) { return frames(static_cast<long>(s * 60.0 + 0.5)); }
+    void fail(const ScriptStep& step, const std::string& why) {
+        result_.ok = false;
+        result_.failures.push_back(label_ + ": steps[" + std::to_string(step.index) + "]: " + why);
+    }
+
+private:
+    const std::string& label_;
+    bool (*stop_)();
+    ScriptResult& result_;
+    bool stopped_ = false;
+};
+
+template <class C>
+C* componentAt(engine::World& world, const std::string& path) {
+    engine::SceneObject* o = world.findByPath(path);
+    return o ? o->getComponent<C>() : nullptr;
+}
+
+void playWait(const ScriptStep& s, Player& p) {
+    p.seconds(s.number());
+}
+
+void playFrames(const ScriptStep& s, Player& p) {
+    p.frames(s.integer());
+}
+
+void playPress(const ScriptStep& s, Player& p) {
+    const std::string& path = s.text();
+    auto* b = componentAt<engine::Button>(p.world, path);
+    // A player presses what is on top: a covered button cannot be reached.
+    std::string covered = b && b->isPressable() ? whyNotPressable(p.world, *b) : "";
+    if (!b)
+        p.fail(s, "no button at " + path);
+    else if (!covered.empty())
+        p.fail(s, "the button " + path + " cannot be pressed: " + covered);
+    else if (!b->click())
+        p.fail(s, "the button " + path + " cannot be pressed now");
+    p.gate.sync();
+    p.frame();
+}
+
+void playKey(const ScriptStep& s, Player& p) {
+    engine::Input::pressKey(s.text());
+    p.frame();
+    engine::Input::releaseKey(s.text());
+    p.frame();
+}
+
+void playType(const ScriptStep& s, Player& p) {
+    engine::Input::typeText(s.text());
+    p.frame();
+}
+
+void playDrag(const ScriptStep& s, Player& p) {
+    int finger = static_cast<int>(s.integer("finger"));
+    Point a = s.point("from"), b = s.point("to");
+    engine::Vec2 from{a[0], a[1]}, to{b[0], b[1]};
+    long frames = std::max(1L, static_cast<long>(s.number("seconds") * 60.0 + 0.5));
+    engine::Input::touchDown(finger, from);
+    bool going = p.frame();
+    for (long n = 1; going && n <= frames; ++n) {
+        engine::Input::touchMove(finger, from + (to - from) * (float(n) / float(frames)));
+        going = p.frame();
+    }
+    engine::Input::touchUp(finger);
+    p.frame();
+}
+
+void playWalk(const ScriptStep& s, Player& p) {
+    const std::string &objectPath = s.text("object"), &toPath = s.text("to");
+    engine::Ref<engine::SceneObject> who(p.world.findByPath(objectPath));
+    engine::Ref<engine::SceneObject> to(p.world.findByPath(toPath));
+    engine::Ref<engine::WalkingBody> body(who ? who->getComponent<engine::WalkingBody>() : nullptr);
+    if (!body || !to) {
+        p.fail(s, "walk needs a walking body at " + objectPath + " and a target at " + toPath);
+        return;
+    }
+    auto within = static_cast<float>(s.number("within"));
+    auto limit = static_cast<long>(s.number("timeout") * 60.0);
+    bool arrived = false;
+    for (long n = 0; n < limit && !arrived && to && body; ++n) {
+        engine::Vec3 d = to->transform().position() - who->transform().position();
+        d.y = 0;
+        float dist = glm::length(d);
+        arrived = dist <= within;
+        body->setMoveInput(arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
+        if (!p.frame()) break;
+    }
+    if (body) body->setMoveInput(engine::Vec2(0));
+    if (!arrived && !p.stopped()) p.fail(s, objectPath + " did not reach " + toPath);
+}
+
+void playDrive(const ScriptStep& s, Player& p) {
+    const std::string& path = s.text("controls");
+    engine::Ref<engine::CarControls> c(componentAt<engine::CarControls>(p.world, path));
+    if (!c) {
+        p.fail(s, "no car controls at " + path);
+        return;
+    }
+    c->setThrottle(static_cast<float>(s.number("throttle")));
+    c->setSteering(static_cast<float>(s.number("steering")));
+    c->setBrake(static_cast<float>(s.number("brake")));
+    p.seconds(s.number("seconds"));
+    if (c) c->releaseAll();
+}
+
+void playDriveTo(const ScriptStep& s, Player& p) {
+    const std::string &carPath = s.text("car"), &toPath = s.text("to");
+    engine::Ref<engine::SceneObject> carObject(p.world.findByPath(carPath));
+    // The target may destroy itself when the car reaches it (a one-shot volume).
+    engine::Ref<engine::SceneObject> to(p.world.findByPath(toPath));
+    engine::Ref<engine::CarControls> c(componentAt<engine::CarControls>(p.world, s.text("controls")));
+    if (!carObject || !c || !to) {
+        p.fail(s, "driveTo needs a car, car controls and a target");
+        return;
+    }
+    auto within = static_cast<float>(s.number("within"));
+    auto throttle = static_cast<float>(s.number("throttle"));
+    auto limit = static_cast<long>(s.number("timeout") * 60.0);
+    bool arrived = false;
+    for (long n = 0; n < limit && !arrived; ++n) {
+        if (!to || !carObject || !c) {
+            arrived = !to && carObject && c;
+            break;
+        }
+        engine::Vec3 pos = carObject->transform().position();
+        engine::Vec3 goal = to->transform().position() - pos;
+        goal.y = 0;
+        arrived = glm::length(goal) <= within;
+        engine::Vec3 f = carObject->transform().forward();
+        f.y = 0;
+        // Signed angle from the car's heading to the goal, positive to the right.
+        float angle = glm::degrees(std::atan2(f.z * goal.x - f.x * goal.z, f.x * goal.x + f.z * goal.z));
+        c->setSteering(std::clamp(angle / 30.0f, -1.0f, 1.0f));
+        c->setThrottle(arrived ? 0.0f : throttle);
+        c->setBrake(arrived ? 1.0f : 0.0f);
+        if (!p.frame()) break;
+    }
+    // Park: brake until the car stands (at most five seconds).
+    auto* vc = carObject ? carObject->getComponent<engine::VehicleController>() : nullptr;
+    for (int n = 0; arrived && c && vc && vc->speed() > 0.3f && n < 300; ++n) {
+        c->setThrottle(0);
+        c->setBrake(1);
+        if (!p.frame()) break;
+    }
+    if (c) c->releaseAll();
+    if (!arrived && !p.stopped()) p.fail(s, carPath + " did not reach " + toPath);
+}
+
+void playPopup(const ScriptStep& s, Player& p) {
+    auto* popups = p.world.findModule<engine::PopupModule>();
+    if (!popups || !popups->answer(static_cast<int>(s.integer()))) p.fail(s, "no open popup to answer");
+    p.frame();
+}
+
+void playCloseAd(const ScriptStep& s, Player& p) {
+    auto* ads = p.world.findModule<engine::AdsTestNetwork>();
+    if (!ads || !ads->closeAd()) p.fail(s, "no open ad to close");
+    p.frame();
+}
+
+void playMinimise(const ScriptStep& s, Player& p) {
+    p.gate.setMinimised(s.flag());
+    p.frame();
+}
+
+void playUntil(const ScriptStep& s, Player& p) {
+    auto limit = static_cast<long>(s.number("timeout") * 60.0);
+    std::string why = check(s.condition(), p.world, p.tail);
+    for (long n = 0; n < limit && !why.empty(); ++n) {
+        if (!p.frame()) return;
+        why = check(s.condition(), p.world, p.tail);
+    }
+    if (!why.empty()) p.fail(s, "timed out: " + why);
+}
+
+void playNote(const ScriptStep& s, Player&) {
+    engine::Log::info(s.text());
+}
+
+void playExpect(const ScriptStep& s, Player& p) {
+    if (auto why = check(s.condition(), p.world, p.tail); !why.empty()) p.fail(s, why);
+}
+
+FieldSpec seconds(std::string_view name, bool required, double def = 0) {
+    return {name, FieldType::Number, required, 0, kMaxSeconds, def, "seconds"};
+}
+FieldSpec text(std::string_view name) {
+    return {name, FieldType::Text};
+}
+FieldSpec number(std::string_view name, double min, double max, double def) {
+    return {name, FieldType::Number, false, min, max, def};
+}
+
+}  // namespace
+
+// The step kinds. Each field's type, range and default are checked and filled in by the parser.
+const std::vector<StepKind> kSteps = {
+    {"wait", false, {seconds("", true)}, {}, playWait},
+    {"frames", false, {{"", FieldType::Integer, true, 0, kMaxFrames, 0, "frames"}}, {}, playFrames},
+    {"press", false, {text("")}, {}, playPress},
+    {"key", false, {text("")}, {}, playKey},
+    {"type", false, {text("")}, {}, playType},
+    {"drag",
+     true,
+     {{"finger", FieldType::Integer, false, 0, 9, 0},
+      {"from", FieldType::Point},
+      {"to", FieldType::Point},
+      seconds("seconds", false, 0.25)},
+     {},
+     playDrag},
+    {"walk",
+     true,
+     {text("object"), text("to"), number("within", 0, kMaxDistance, 0.5), seconds("timeout", false, 30)},
+     {},
+     playWalk},
+    {"drive",
+     true,
+     {text("controls"), number("throttle", 0, 1, 0), number("steering", -1, 1, 0), number("brake", 0, 1, 0),
+      seconds("seconds", false, 1)},
+     {},
+     playDrive},
+    {"driveTo",
+     true,
+     {text("car"), text("controls"), text("to"), number("within", 0, kMaxDistance, 3),
+      number("throttle", 0, 1, 1), seconds("timeout", false, 60)},
+     {},
+     playDriveTo},
+    {"popup", false, {{"", FieldType::Integer, true, 0, 99, 0, "button"}}, {}, playPopup},
+    {"closeAd", false, {{"", FieldType::True}}, {}, playCloseAd},
+    {"minimise", false, {{"", FieldType::Bool}}, {}, playMinimise},
+    {"until", false, {{"", FieldType::Condition}}, {seconds("timeout", false, 30)}, playUntil},
+    {"expect", false, {{"", FieldType::Condition}}, {}, playExpect},
+    {"note", false, {text("")}, {}, playNote},
+};
+
+namespace {
+
+std::string typeWanted(const FieldSpec& f) {
+    switch (f.type) {
+        case FieldType::Text:
+            return "a non-empty text";
+        case FieldType::Number:
+            return "a number";
+        case FieldType::Integer:
+            return "a whole number";
+        case FieldType::Bool:
+            return "true or false";
+        case FieldType::True:
+            return "true";
+        case FieldType::Point:
+            return "[x, y]";
+        case FieldType::Condition:
+            return "a condition";
+    }
+    return "?";
+}
+
+std::string describe(const json& v) {
+    std::string s = v.dump();
+    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+std::string range(const FieldSpec& f) {
+    auto num = [](double d) {
+        json j = d == std::floor(d) && std::fabs(d) < 1e15 ? json(static_cast<long long>(d)) : json(d);
+        return j.dump();
+    };
+    return num(f.min) + " to " + num(f.max) + (f.unit.empty() ? "" : " " + std::string(f.unit));
+}
+
+// Reads one field into out; false with why.
+bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) {
+    switch (f.type) {
+        case FieldType::Text:
+            if (!isText(v)) break;
+            out = v.get<std::string>();
+            return true;
+        case FieldType::Number: {
+            if (!v.is_number()) break;
+            double d = v.get<double>();
+            if (!std::isfinite(d) || d < f.min || d > f.max) {
+                why = describe(v) + " is out of range (" + range(f) + ")";
+                return false;
+            }
+            out = d;
+            return true;
+        }
+        case FieldType::Integer: {
+            if (!v.is_number_integer()) break;
+            bool fits = v.is_number_unsigned()
+                            ? double(v.get<uint64_t>()) <= f.max
+                            : v.get<int64_t>() >= int64_t(f.min) && double(v.get<int64_t>()) <= f.max;
+            if (!fits) {
+                why = describe(v) + " is out of range (" + range(f) + ")";
+                return false;
+            }
+            out = static_cast<long>(v.get<int64_t>());
+            return true;
+        }
+        case FieldType::Bool:
+            if (!v.is_boolean()) break;
+            out = v.get<bool>();
+            return true;
+        case FieldType::True:
+            if (!v.is_boolean() || !v.get<bool>()) break;
+            out = true;
+            return true;
+        case FieldType::Point: {
+            if (!v.is_array() || v.size() != 2) break;
+            Point p{};
+            for (size_t i = 0; i < 2; ++i) {
+                if (!v[i].is_number()) {
+                    why = "expected [x, y], got " + describe(v);
+                    return false;
+                }
+                double d = v[i].get<double>();
+                if (!std::isfinite(d) || std::fabs(d) > kMaxScreen) {
+                    why =
+                        describe(v) + " is out of range (coordinates within " + json(kMaxScreen).dump() + ")";
+                    return false;
+                }
+                p[i] = static_cast<float>(d);
+            }
+            out = p;
+            return true;
+        }
+        case FieldType::Condition: {
+            Condition c;
+            if (!parseCondition(v, c, 0, why)) return false;
+            out = std::move(c);
+            return true;
+        }
+    }
+    why = "expected " + typeWanted(f) + ", got " + describe(v);
+    return false;
+}
+
+// Fills `step` from the fields of one level (the step's value object, or the step itself for
+// `beside` keys). prefix names the field in messages.
+bool readFields(const std::vector<FieldSpec>& specs, const json& holder, const std::string& prefix,
+                ScriptStep& step, std::string& why) {
+    for (auto& f : specs) {
+        std::string name = f.name.empty()   ? prefix
+                           : prefix.empty() ? std::string(f.name)
+                                            : prefix + "." + std::string(f.name);
+        const json* v =
+            f.name.empty() ? &holder : (holder.contains(f.name) ? &holder[std::string(f.name)] : nullptr);
+        Value value;
+        if (!v) {
+            if (f.required) {
+                why = name + ": missing (" + typeWanted(f) + ")";
+                return false;
+            }
+            if (f.type == FieldType::Integer)
+                value = static_cast<long>(f.def);
+            else
+                value = f.def;
+        } else if (!readField(f, *v, value, why)) {
+            why = name + ": " + why;
+            return false;
+        }
+        step.values.emplace_back(f.name, std::move(value));
+    }
+    return true;
+}
+
+bool parseStep(const json& s, size_t index, ScriptStep& step, std::string& why) {
+    if (!s.is_object() || s.empty()) {
+        why = "a step is an object naming one kind of step";
+        return false;
+    }
+    const StepKind* kind = nullptr;
+    for (auto& item : s.items()) {
+        auto row = std::find_if(kSteps.begin(), kSteps.end(),
+                                [&](const StepKind& k) { return k.name == item.key(); });
+        if (row == kSteps.end()) continue;
+        if (kind) {
+            why = "one step has one kind, not both \"" + std::string(kind->name) + "\" and \"" + item.key() +
+                  "\"";
+            return false;
+        }
+        kind = &*row;
+    }
+    if (!kind) {
+        why = "unknown step \"" + s.begin().key() + "\"";
+        return false;
+    }
+    for (auto& item : s.items()) {
+        if (item.key() == kind->name) continue;
+        bool known = std::any_of(kind->beside.begin(), kind->beside.end(),
+                                 [&](const FieldSpec& f) { return f.name == item.key(); });
+        if (!known) {
+            why = "\"" + item.key() + "\" does not belong to a \"" + std::string(kind->name) + "\" step";
+            return false;
+        }
+    }
+    step.kind = kind;
+    step.index = index;
+    const json& value = s[std::string(kind->name)];
+    std::string name(kind->name);
+    if (kind->object) {
+        if (!value.is_object()) {
+            why = name + ": expected an object of fields, got " + describe(value);
+            return false;
+        }
+        for (auto& item : value.items()) {
+            bool known = std::any_of(kind->fields.begin(), kind->fields.end(),
+                                     [&](const FieldSpec& f) { return f.name == item.key(); });
+            if (!known) {
+                why = name + ": unknown field \"" + item.key() + "\"";
+                return false;
+            }
+        }
+        if (!readFields(kind->fields, value, name, step, why)) return false;
+    } else if (!readFields(kind->fields, value, name, step, why)) {
+        return false;
+    }
+    return readFields(kind->beside, s, "", step, why);
+}
+
+}  // namespace
+
+Script::Script() = default;
+Script::~Script() = default;
+
+std::vector<std::string> Script::stepKinds() {
+    std::vector<std::string> out;
+    for (auto& k : kSteps) out.emplace_back(k.name);
+    return out;
+}
 
 std::unique_ptr<Script> Script::parse(const json& doc, const std::string& label, std::string& error) {
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
         error = label + ": a script is an object with an array \"steps\"";
         return nullptr;
     }
+    for (auto& item : doc.items())
+        if (item.key() != "steps") {
+            error = label + ": unknown key \"" + item.key() + "\" (a script holds only \"steps\")";
+            return nullptr;
+        }
     auto script = std::make_unique<Script>();
     script->label_ = label;
-    for (size_t i = 0; i < doc["steps"].size(); ++i) {
-        const json& s = doc["steps"][i];
-        std::string at = label + ": steps[" + std::to_string(i) + "]: ";
-        if (!s.is_object() || s.empty()) {
-            error = at + "a step is an object";
-            return nullptr;
-        }
-        for (auto& [k, v] : s.items())
-            if (!kSteps.count(k)) {
-                error = at + "unknown step \"" + k + "\"";
-                return nullptr;
-            }
+    const json& steps = doc["steps"];
+    script->steps_.reserve(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ScriptStep step;
         std::string why;
-        if ((s.contains("wait") && !s["wait"].is_number()) ||
-            (s.contains("frames") && !s["frames"].is_number_integer()) ||
-            (s.contains("press") && !s["press"].is_string()) ||
-            (s.contains("key") && !s["key"].is_string()) || (s.contains("type") && !s["type"].is_string()) ||
-            (s.contains("popup") && !s["popup"].is_number_integer()) ||
-            (s.contains("minimise") && !s["minimise"].is_boolean())) {
-            error = at + "wrong value type";
+        if (!parseStep(steps[i], i, step, why)) {
+            error = label + ": steps[" + std::to_string(i) + "]: " + why;
             return nullptr;
         }
-        if (s.contains("drag")) {
-            const json& d = s["drag"];
-            if (!d.is_object() || !d.contains("from") || !d.contains("to") || !d["from"].is_array() ||
-                d["from"].size() != 2 || !d["to"].is_array() || d["to"].size() != 2) {
-                error = at + "\"drag\" needs \"from\" and \"to\" as [x, y]";
-                return nullptr;
-            }
-        }
-        if (s.contains("walk") && (!s["walk"].is_object() || !s["walk"].contains("object") || !s["walk"].contains("to"))) {
-            error = at + "\"walk\" needs \"object\" and \"to\"";
-            return nullptr;
-        }
-        if (s.contains("driveTo") && (!s["driveTo"].is_object() || !s["driveTo"].contains("car") ||
-                                      !s["driveTo"].contains("controls") || !s["driveTo"].contains("to"))) {
-            error = at + "\"driveTo\" needs \"car\", \"controls\" and \"to\"";
-            return nullptr;
-        }
-        if (s.contains("drive") && (!s["drive"].is_object() || !s["drive"].contains("controls"))) {
-            error = at + "\"drive\" needs \"controls\"";
-            return nullptr;
-        }
-        for (const char* c : {"until", "expect"})
-            if (s.contains(c) && !validCondition(s[c], why)) {
-                error = at + why;
-                return nullptr;
-            }
-        script->steps_.push_back(s);
+        script->steps_.push_back(std::move(step));
     }
     return script;
 }
 
 std::unique_ptr<Script> Script::load(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot be read";
-        return nullptr;
-    }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": not valid JSON";
-        return nullptr;
-    }
-    return parse(doc, file, error);
+    auto text = engine::readDataFile(file, engine::limits::kScriptFileBytes, error);
+    if (!text) return nullptr;
+    auto doc = engine::parseJsonText(*text, file, error);
+    if (!doc) return nullptr;
+    return parse(*doc, file, error);
 }
 
-ScriptResult Script::run(engine::World& world) const {
+ScriptResult Script::run(engine::World& world, bool (*stop)()) const {
     FrontEndGate gate(world);
-    return run(gate);
+    return run(gate, stop);
 }
 
-ScriptResult Script::run(FrontEndGate& gate) const {
-    engine::World& world = gate.world();
+ScriptResult Script::run(FrontEndGate& gate, bool (*stop)()) const {
     ScriptResult result;
-    LogTail tail;
-    int sink = engine::Log::addSink([&tail](const engine::LogLine& l) {
-        std::lock_guard lock(tail.mutex);
-        tail.lines.push_back(l.text);
+    Player player(gate, label_, stop, result);
+    int sink = engine::Log::addSink([&player](const engine::LogLine& l) {
+        std::lock_guard lock(player.tail.mutex);
+        player.tail.lines.push_back(l.text);
     });
-    auto fail = [&](size_t i, const std::string& why) {
-        result.ok = false;
-        result.failures.push_back(label_ + ": steps[" + std::to_string(i) + "]: " + why);
-    };
-    // Every frame goes through the gate: while an ad is open or the app is minimised the world
-    // stands still, as it does in the window.
-    auto frame = [&] { gate.frame(kFrame); };
-    auto runFor = [&](double seconds) {
-        for (int n = 0; n < static_cast<int>(seconds * 60.0 + 0.5); ++n) frame();
-    };
-    for (size_t i = 0; i < steps_.size(); ++i) {
-        const json& s = steps_[i];
+    for (const ScriptStep& step : steps_) {
+        if (player.stopped()) break;
         ++result.steps;
-        if (s.contains("wait")) runFor(s["wait"].get<double>());
-        if (s.contains("frames"))
-            for (int n = 0; n < s["frames"].get<int>(); ++n) frame();
-        if (s.contains("press")) {
-            engine::SceneObject* o = world.findByPath(s["press"].get<std::string>());
-            auto* b = o ? o->getComponent<engine::Button>() : nullptr;
-            // A player presses what is on top: a covered button cannot be reached.
-            std::string covered = b && b->isPressable() ? whyNotPressable(world, *b) : "";
-            if (!b)
-                fail(i, "no button at " + s["press"].get<std::string>());
-            else if (!covered.empty())
-                fail(i, "the button " + s["press"].get<std::string>() + " cannot be pressed: " + covered);
-            else if (!b->click())
-                fail(i, "the button " + s["press"].get<std::string>() + " cannot be pressed now");
-            gate.sync();
-            frame();
-        }
-        if (s.contains("key")) {
-            engine::Input::pressKey(s["key"].get<std::string>());
-            frame();
-            engine::Input::releaseKey(s["key"].get<std::string>());
-            frame();
-        }
-        if (s.contains("type")) {
-            engine::Input::typeText(s["type"].get<std::string>());
-            frame();
-        }
-        if (s.contains("drag")) {
-            const json& d = s["drag"];
-            int finger = d.value("finger", 0);
-            engine::Vec2 from = vec2(d["from"]), to = vec2(d["to"]);
-            int frames = std::max(1, static_cast<int>(d.value("seconds", 0.25) * 60.0 + 0.5));
-            engine::Input::touchDown(finger, from);
-            frame();
-            for (int n = 1; n <= frames; ++n) {
-                engine::Input::touchMove(finger, from + (to - from) * (float(n) / float(frames)));
-                frame();
-            }
-            engine::Input::touchUp(finger);
-            frame();
-        }
-        if (s.contains("walk")) {
-            const json& w = s["walk"];
-            engine::Ref<engine::SceneObject> who(world.findByPath(w["object"].get<std::string>()));
-            engine::Ref<engine::SceneObject> to(world.findByPath(w["to"].get<std::string>()));
-            engine::Ref<engine::WalkingBody> body(who ? who->getComponent<engine::WalkingBody>() : nullptr);
-            if (!body || !to) {
-                fail(i, "walk needs a walking body at " + w["object"].get<std::string>() + " and a target at " +
-                            w["to"].get<std::string>());
-            } else {
-                float within = w.value("within", 0.5f);
-                int limit = static_cast<int>(w.value("timeout", 30.0) * 60.0);
-                bool arrived = false;
-                for (int n = 0; n < limit && !arrived && to && body; ++n) {
-                    engine::Vec3 d = to->transform().position() - who->transform().position();
-                    d.y = 0;
-                    float dist = glm::length(d);
-                    arrived = dist <= within;
-                    body->setMoveInput(arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
-                    frame();
-                }
-                if (body) body->setMoveInput(engine::Vec2(0));
-                if (!arrived) fail(i, w["object"].get<std::string>() + " did not reach " + w["to"].get<std::string>());
-            }
-        }
-        if (s.contains("drive")) {
-            const json& d = s["drive"];
-            engine::SceneObject* o = world.findByPath(d["controls"].get<std::string>());
-            auto* c = o ? o->getComponent<engine::CarControls>() : nullptr;
-            if (!c) {
-                fail(i, "no car controls at " + d["controls"].get<std::string>());
-            } else {
-                c->setThrottle(d.value("throttle", 0.0f));
-                c->setSteering(d.value("steering", 0.0f));
-                c->setBrake(d.value("brake", 0.0f));
-                runFor(d.value("seconds", 1.0));
-                c->releaseAll();
-            }
-        }
-        if (s.contains("driveTo")) {
-            const json& d = s["driveTo"];
-            engine::Ref<engine::SceneObject> carObject(world.findByPath(d["car"].get<std::string>()));
-            engine::SceneObject* o = world.findByPath(d["controls"].get<std::string>());
-            // The target may destroy itself when the car reaches it (a one-shot volume).
-            engine::Ref<engine::SceneObject> to(world.findByPath(d["to"].get<std::string>()));
-            engine::Ref<engine::CarControls> c(o ? o->getComponent<engine::CarControls>() : nullptr);
-            if (!carObject || !c || !to) {
-                fail(i, "driveTo needs a car, car controls and a target");
-            } else {
-                float within = d.value("within", 3.0f);
-                float throttle = d.value("throttle", 1.0f);
-                int limit = static_cast<int>(d.value("timeout", 60.0) * 60.0);
-                bool arrived = false;
-                for (int n = 0; n < limit && !arrived; ++n) {
-                    if (!to || !carObject || !c) {
-                        arrived = !to && carObject && c;
-                        break;
-                    }
-                    engine::Vec3 p = carObject->transform().position();
-                    engine::Vec3 goal = to->transform().position() - p;
-                    goal.y = 0;
-                    arrived = glm::length(goal) <= within;
-                    engine::Vec3 f = carObject->transform().forward();
-                    f.y = 0;
-                    // Signed angle from the car's heading to the goal, positive to the right.
-                    float angle = glm::degrees(std::atan2(f.z * goal.x - f.x * goal.z, f.x * goal.x + f.z * goal.z));
-                    c->setSteering(std::clamp(angle / 30.0f, -1.0f, 1.0f));
-                    c->setThrottle(arrived ? 0.0f : throttle);
-                    c->setBrake(arrived ? 1.0f : 0.0f);
-                    frame();
-                }
-                // Park: brake until the car stands (at most five seconds).
-                auto* vc = carObject ? carObject->getComponent<engine::VehicleController>() : nullptr;
-                for (int n = 0; arrived && c && vc && vc->speed() > 0.3f && n < 300; ++n) {
-                    c->setThrottle(0);
-                    c->setBrake(1);
-                    frame();
-                }
-                if (c) c->releaseAll();
-                if (!arrived) fail(i, d["car"].get<std::string>() + " did not reach " + d["to"].get<std::string>());
-            }
-        }
-        if (s.contains("popup")) {
-            auto* popups = world.findModule<engine::PopupModule>();
-            if (!popups || !popups->answer(s["popup"].get<int>())) fail(i, "no open popup to answer");
-            frame();
-        }
-        if (s.contains("closeAd")) {
-            auto* ads = world.findModule<engine::AdsTestNetwork>();
-            if (!ads || !ads->closeAd()) fail(i, "no open ad to close");
-            frame();
-        }
-        if (s.contains("minimise")) {
-            gate.setMinimised(s["minimise"].get<bool>());
-            frame();
-        }
-        if (s.contains("until")) {
-            int limit = static_cast<int>(s.value("timeout", 30.0) * 60.0);
-            std::string why = check(s["until"], world, tail);
-            for (int n = 0; n < limit && !why.empty(); ++n) {
-                frame();
-                why = check(s["until"], world, tail);
-            }
-            if (!why.empty()) fail(i, "timed out: " + why);
-        }
-        if (s.contains("expect"))
-            if (auto why = check(s["expect"], world, tail); !why.empty()) fail(i, why);
+        step.kind->play(step, player);
     }
+    result.interrupted = player.stopped();
     engine::Log::removeSink(sink);
     return result;
 }

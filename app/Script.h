@@ -14,17 +14,23 @@
 //                  "throttle": 1, "timeout": 60}},      steer the car through its controls to a target
 //     {"popup": 0},                                   press a button of the oldest open popup
 //     {"closeAd": true},                              close the open full-screen ad
-//     {"minimise": true},                             the app goes to the background (false: back)
+//     {"minimise": true},                             minimise (true) or restore (false) the app
 //     {"until": <condition>, "timeout": 30},          run frames until the condition holds
-//     {"expect": <condition>}                         the condition must hold now
+//     {"expect": <condition>},                        the condition must hold now
+//     {"note": "text"}                                write the text as a log line
 //   ]}
 // Conditions: {"active": path}, {"inactive": path}, {"text": [path, value]}, {"scene": name},
 // {"log": line}, {"setting": [key, value]}, {"countdownAtLeast": [path, seconds]} (a "m:s" label),
-// {"adOpen": true|false}, {"all": [conditions]}.
+// {"adOpen": true|false}, {"all": [conditions]}; an object with several of them needs all.
 // "walk" steers the object's walking body straight at the target's position.
 // Frames run through the front-end gate (app/FrontEndGate.h): while a full-screen ad is open or the
 // app is minimised no game time passes, so a script closes the ads the game shows. "press" takes
 // what a player could press: a button under a panel, a banner or an open ad is refused.
+//
+// A step is one of these kinds. Each kind is a row of the step table in Script.cpp: its fields with
+// their types, ranges and defaults, and the function that plays it. The parser checks every field
+// against the table, so a script that parses always runs; adding a step kind is adding a row.
+// Seconds are at most 86,400 (one day of play); frames at most 5,184,000 (the same day).
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,30 +42,41 @@ class World;
 }
 
 namespace app {
-class FrontEndGate;
-}
 
-namespace app {
+class FrontEndGate;
 
 struct ScriptResult {
     bool ok = true;
+    bool interrupted = false;           // a stop was requested while it ran (it ended early)
     std::vector<std::string> failures;  // each names the step and what was found
     int steps = 0;
 };
 
+struct ScriptStep;
+
 class Script {
 public:
-    // Null with error naming the file and step for an unusable script.
-    static std::unique_ptr<Script> parse(const nlohmann::json& doc, const std::string& label, std::string& error);
+    Script();
+    ~Script();
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    // Null with error naming the file, the step and the field for an unusable script.
+    static std::unique_ptr<Script> parse(const nlohmann::json& doc, const std::string& label,
+                                         std::string& error);
     static std::unique_ptr<Script> load(const std::string& file, std::string& error);
 
-    // Runs the steps on the world, 60 frames per second, through the gate.
-    ScriptResult run(FrontEndGate& gate) const;
+    // Runs the steps on the gate's world, 60 frames per second, through the gate. stop (when
+    // given) is asked before every frame; once it says yes the run ends at once, marked interrupted.
+    ScriptResult run(FrontEndGate& gate, bool (*stop)() = nullptr) const;
     // The same with a gate of its own.
-    ScriptResult run(engine::World& world) const;
+    ScriptResult run(engine::World& world, bool (*stop)() = nullptr) const;
+
+    // The names of the step kinds, in table order.
+    static std::vector<std::string> stepKinds();
 
 private:
-    std::vector<nlohmann::json> steps_;
+    std::vector<ScriptStep> steps_;
     std::string label_;
 };
 

@@ -16,24 +16,105 @@ std::unique_ptr<Script> parse(const char* text, std::string& error) {
 }
 }  // namespace
 
-TEST(Script, BadScriptsAreRefusedWithTheStepNamed) {
+TEST(Script, BadScriptsAreRefusedWithTheStepAndFieldNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"step": []})", "script.json: a script is an object with an array \"steps\""},
+        {R"({"steps": [], "speed": 2})",
+         "script.json: unknown key \"speed\" (a script holds only \"steps\")"},
         {R"({"steps": [{"jump": 1}]})", "script.json: steps[0]: unknown step \"jump\""},
-        {R"({"steps": [{"wait": 1}, {"wait": "long"}]})", "script.json: steps[1]: wrong value type"},
+        {R"({"steps": [3]})", "script.json: steps[0]: a step is an object naming one kind of step"},
+        {R"({"steps": [{"wait": 1, "press": "A"}]})",
+         "script.json: steps[0]: one step has one kind, not both \"press\" and \"wait\""},
+        {R"({"steps": [{"wait": 1, "timeout": 2}]})",
+         "script.json: steps[0]: \"timeout\" does not belong to a \"wait\" step"},
+        {R"({"steps": [{"wait": 1}, {"wait": "long"}]})",
+         "script.json: steps[1]: wait: expected a number, got \"long\""},
+        {R"({"steps": [{"wait": 1e300}]})",
+         "script.json: steps[0]: wait: 1e+300 is out of range (0 to 86400 seconds)"},
+        {R"({"steps": [{"wait": -1}]})",
+         "script.json: steps[0]: wait: -1 is out of range (0 to 86400 seconds)"},
+        {R"({"steps": [{"frames": 5e9}]})",
+         "script.json: steps[0]: frames: expected a whole number, got 5000000000.0"},
+        {R"({"steps": [{"frames": 5000000000}]})",
+         "script.json: steps[0]: frames: 5000000000 is out of range (0 to 5184000 frames)"},
+        {R"({"steps": [{"press": ""}]})",
+         "script.json: steps[0]: press: expected a non-empty text, got \"\""},
+        {R"({"steps": [{"popup": 1.5}]})", "script.json: steps[0]: popup: expected a whole number, got 1.5"},
+        {R"({"steps": [{"closeAd": false}]})", "script.json: steps[0]: closeAd: expected true, got false"},
+        {R"({"steps": [{"until": {"scene": "A"}, "timeout": "soon"}]})",
+         "script.json: steps[0]: timeout: expected a number, got \"soon\""},
+        {R"({"steps": [{"until": {"scene": "A"}, "timeout": 1e300}]})",
+         "script.json: steps[0]: timeout: 1e+300 is out of range (0 to 86400 seconds)"},
         {R"({"steps": [{"expect": {"colour": "red"}}]})",
-         "script.json: steps[0]: unknown condition \"colour\""},
-        {R"({"steps": [{"drag": {"from": [0, 0]}}]})",
-         "script.json: steps[0]: \"drag\" needs \"from\" and \"to\" as [x, y]"},
-        {R"({"steps": [{"minimise": 1}]})", "script.json: steps[0]: wrong value type"},
+         "script.json: steps[0]: expect: unknown condition \"colour\""},
+        {R"({"steps": [{"expect": {"all": [{"setting": ["Cash", 4294967296]}]}}]})",
+         "script.json: steps[0]: expect: all[0]: \"setting\" takes [key, 32-bit integer], not "
+         "[\"Cash\",4294967296]"},
+        {R"({"steps": [{"drag": {"from": [0, 0]}}]})", "script.json: steps[0]: drag.to: missing ([x, y])"},
+        {R"({"steps": [{"drag": {"from": ["a", 0], "to": [1, 1]}}]})",
+         "script.json: steps[0]: drag.from: expected [x, y], got [\"a\",0]"},
+        {R"({"steps": [{"drag": {"from": [0, 0], "to": [1, 1], "finger": 10}}]})",
+         "script.json: steps[0]: drag.finger: 10 is out of range (0 to 9)"},
+        {R"({"steps": [{"walk": {"object": 3, "to": "Goal"}}]})",
+         "script.json: steps[0]: walk.object: expected a non-empty text, got 3"},
+        {R"({"steps": [{"walk": {"object": "Player", "to": 4}}]})",
+         "script.json: steps[0]: walk.to: expected a non-empty text, got 4"},
+        {R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "timeout": "x"}}]})",
+         "script.json: steps[0]: walk.timeout: expected a number, got \"x\""},
+        {R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "speed": 2}}]})",
+         "script.json: steps[0]: walk: unknown field \"speed\""},
+        {R"({"steps": [{"drive": {"controls": 7}}]})",
+         "script.json: steps[0]: drive.controls: expected a non-empty text, got 7"},
+        {R"({"steps": [{"drive": {"controls": "C", "throttle": 2}}]})",
+         "script.json: steps[0]: drive.throttle: 2 is out of range (0 to 1)"},
+        {R"({"steps": [{"driveTo": {"car": "Car", "controls": "C"}}]})",
+         "script.json: steps[0]: driveTo.to: missing (a non-empty text)"},
+        {R"({"steps": [{"minimise": 1}]})", "script.json: steps[0]: minimise: expected true or false, got 1"},
         {R"({"steps": [{"expect": {"adOpen": "yes"}}]})",
-         "script.json: steps[0]: \"adOpen\" takes true or false"},
+         "script.json: steps[0]: expect: \"adOpen\" takes true or false, not \"yes\""},
+        {R"({"steps": [{"driveTo": "Car"}]})",
+         "script.json: steps[0]: driveTo: expected an object of fields, got \"Car\""},
     };
     for (auto [text, expected] : cases) {
         std::string error;
-        EXPECT_EQ(parse(text, error), nullptr);
+        EXPECT_EQ(parse(text, error), nullptr) << text;
         EXPECT_EQ(error, expected);
     }
+}
+
+TEST(Script, EveryKindOfStepParsesWithItsDefaults) {
+    std::string error;
+    auto script = parse(R"({"steps": [
+        {"wait": 0}, {"frames": 0}, {"press": "A"}, {"key": "1"}, {"type": "12"},
+        {"drag": {"from": [0, 0], "to": [1, 1]}}, {"walk": {"object": "P", "to": "G"}},
+        {"drive": {"controls": "C"}}, {"driveTo": {"car": "Car", "controls": "C", "to": "G"}},
+        {"popup": 0}, {"closeAd": true}, {"minimise": false}, {"until": {"scene": "S"}},
+        {"expect": {"scene": "S"}}, {"note": "hi"}
+    ]})",
+                        error);
+    ASSERT_NE(script, nullptr) << error;
+    EXPECT_EQ(Script::stepKinds(), (std::vector<std::string>{"wait", "frames", "press", "key", "type", "drag",
+                                                             "walk", "drive", "driveTo", "popup", "closeAd",
+                                                             "minimise", "until", "expect", "note"}));
+}
+
+TEST(Script, AStopRequestEndsTheRunBeforeTheNextFrame) {
+    World world;
+    world.assets().addScene("S", R"({"objects": [{"name": "A"}]})");
+    ASSERT_TRUE(world.loadSceneNow("S"));
+    std::string error;
+    auto script = parse(
+        R"({"steps": [{"frames": 3}, {"until": {"inactive": "A"}, "timeout": 86400}, {"wait": 1}]})", error);
+    ASSERT_NE(script, nullptr) << error;
+    static uint64_t stopAtFrame;
+    static World* seen;
+    stopAtFrame = world.frameCount() + 10;
+    seen = &world;
+    auto r = script->run(world, [] { return seen->frameCount() >= stopAtFrame; });
+    EXPECT_TRUE(r.interrupted);
+    EXPECT_TRUE(r.ok) << "a stop is not a failed check";
+    EXPECT_EQ(r.steps, 2);
+    EXPECT_EQ(world.frameCount(), stopAtFrame);
 }
 
 TEST(Script, PressesWaitsAndChecks) {
@@ -54,7 +135,8 @@ TEST(Script, PressesWaitsAndChecks) {
         {"expect": {"text": ["UI/Label", "bye"]}},
         {"press": "UI/Missing"},
         {"until": {"setting": ["Cash", 5]}, "timeout": 0.1}
-    ]})", error);
+    ]})",
+                        error);
     ASSERT_NE(script, nullptr) << error;
     auto r = script->run(world);
     EXPECT_FALSE(r.ok);
@@ -75,7 +157,8 @@ TEST(Script, WalksAWalkingBodyToATarget) {
     ]})");
     ASSERT_TRUE(world.loadSceneNow("S"));
     std::string error;
-    auto script = parse(R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "within": 0.3, "timeout": 10}}]})", error);
+    auto script = parse(
+        R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "within": 0.3, "timeout": 10}}]})", error);
     ASSERT_NE(script, nullptr) << error;
     auto r = script->run(world);
     EXPECT_TRUE(r.ok) << (r.failures.empty() ? "" : r.failures[0]);
