@@ -576,7 +576,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 SDL_GL_SwapWindow(window);
             }
             engine::Input::setUiHitTest(nullptr);
-            world.settings().flush();
+            status = finishRun(world, status);
         }
     }
     ImGui_ImplOpenGL3_Shutdown();

@@ -1,78 +1,175 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace app {
 
+namespace {
+
+std::string wholeNumber(const std::string& option, const std::string& value, long& out) {
+    long n = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || p != value.data() + value.size() || n < 0)
+        return "option " + option + " needs a whole number of at least 0, not \"" + value + "\"";
+    out = n;
+    return "";
+}
+
+const std::vector<OptionSpec> kOptions = {
+    {"--headless", "", "run without a window (deterministic, 60 frames per second)", OptionMode::Any,
+     [](Options& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+     }},
+    {"--scene", "NAME", "start in scene NAME instead of the first scene of the build", OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.scene = v;
+         return std::string();
+     }},
+    {"--frames", "N", "run N frames, then exit (headless default 600; window: until closed)", OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         long n = 0;
+         std::string error = wholeNumber("--frames", v, n);
+         if (error.empty()) o.frames = n;
+         return error;
+     }},
+    {"--screenshot", "FILE", "window: save the last of the --frames frames as a PNG picture",
+     OptionMode::Window,
+     [](Options& o, const std::string& v) {
+         o.screenshot = v;
+         return std::string();
+     },
+     "--frames"},
+    {"--save-dir", "DIR",
+     "keep stored progress in DIR (default $XDG_DATA_HOME/nanaday\nor ~/.local/share/nanaday)",
+     OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.saveDir = v;
+         return std::string();
+     }},
+    {"--scenes-dir", "DIR", "read scenes from DIR", OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.scenesDir = v;
+         return std::string();
+     }},
+    {"--log", "FILE", "also append the log to FILE", OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.logFile = v;
+         return std::string();
+     }},
+    {"--script", "FILE",
+     "headless: play the input script FILE, then exit (0: every\nexpectation held, 1: one failed, 2: the "
+     "script "
+     "is unusable)",
+     OptionMode::Headless,
+     [](Options& o, const std::string& v) {
+         o.script = v;
+         return std::string();
+     }},
+    {"--network", "KIND",
+     "network reachability the game sees: none, mobile, wifi or auto\n(auto: any network interface other "
+     "than "
+     "loopback that is up)",
+     OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         if (v != "none" && v != "mobile" && v != "wifi" && v != "auto")
+             return "option --network takes none, mobile, wifi or auto, not \"" + v + "\"";
+         o.network = v;
+         return std::string();
+     }},
+    {"--help",
+     "",
+     "show this text",
+     OptionMode::Any,
+     [](Options& o, const std::string&) {
+         o.help = true;
+         return std::string();
+     },
+     {},
+     "-h"},
+    {"--version", "", "show the version", OptionMode::Any,
+     [](Options& o, const std::string&) {
+         o.version = true;
+         return std::string();
+     }},
+};
+
+const OptionSpec* findOption(std::string_view name) {
+    for (auto& spec : kOptions)
+        if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& optionTable() {
+    return kOptions;
+}
+
+bool Options::has(std::string_view name) const {
+    return std::find(given.begin(), given.end(), name) != given.end();
+}
+
+std::vector<std::string> Options::windowOnly() const {
+    std::vector<std::string> out;
+    for (auto& name : given)
+        if (auto* spec = findOption(name); spec && spec->mode == OptionMode::Window) out.push_back(name);
+    return out;
+}
+
 std::string usage() {
-    return "Usage: nanaday [options]\n"
-           "  --headless         run without a window (deterministic, 60 frames per second)\n"
-           "  --scene NAME       start in scene NAME instead of the first scene of the build\n"
-           "  --frames N         run N frames, then exit (headless default 600; window: until closed)\n"
-           "  --screenshot FILE  window: save the last of the --frames frames as a PNG picture\n"
-           "  --save-dir DIR     keep stored progress in DIR (default $XDG_DATA_HOME/nanaday\n"
-           "                     or ~/.local/share/nanaday)\n"
-           "  --scenes-dir DIR   read scenes from DIR\n"
-           "  --log FILE         also append the log to FILE\n"
-           "  --script FILE      headless: play the input script FILE, then exit (0: every\n"
-           "                     expectation held, 1: one failed)\n"
-           "  --network KIND     network reachability the game sees: none, mobile, wifi or auto\n"
-           "                     (auto: any network interface other than loopback that is up)\n"
-           "  --help             show this text\n"
-           "  --version          show the version\n";
+    constexpr size_t kColumn = 21;  // where the help text starts
+    std::string out = "Usage: nanaday [options]\n";
+    for (auto& spec : kOptions) {
+        std::string head = "  " + std::string(spec.name);
+        if (!spec.value.empty()) head += " " + std::string(spec.value);
+        out += head + std::string(head.size() < kColumn - 1 ? kColumn - head.size() : 1, ' ');
+        for (char c : spec.help) out += c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, c);
+        out += "\n";
+    }
+    return out;
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
-    auto needValue = [&](size_t& i, const std::string& opt, std::string& out) {
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            r.error = "option " + opt + " needs a value";
-            return false;
-        }
-        out = args[++i];
-        return true;
+    auto refuse = [&r](std::string why) {
+        r.error = std::move(why);
+        return r;
     };
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string value;
-        if (a == "--headless") {
-            r.options.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            r.options.help = true;
-        } else if (a == "--version") {
-            r.options.version = true;
-        } else if (a == "--scene") {
-            if (!needValue(i, a, r.options.scene)) return r;
-        } else if (a == "--save-dir") {
-            if (!needValue(i, a, r.options.saveDir)) return r;
-        } else if (a == "--scenes-dir") {
-            if (!needValue(i, a, r.options.scenesDir)) return r;
-        } else if (a == "--screenshot") {
-            if (!needValue(i, a, r.options.screenshot)) return r;
-        } else if (a == "--script") {
-            if (!needValue(i, a, r.options.script)) return r;
-        } else if (a == "--log") {
-            if (!needValue(i, a, r.options.logFile)) return r;
-        } else if (a == "--network") {
-            if (!needValue(i, a, value)) return r;
-            if (value != "none" && value != "mobile" && value != "wifi" && value != "auto") {
-                r.error = "option --network takes none, mobile, wifi or auto, not \"" + value + "\"";
-                return r;
-            }
-            r.options.network = value;
-        } else if (a == "--frames") {
-            if (!needValue(i, a, value)) return r;
-            long n = 0;
-            auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || p != value.data() + value.size() || n < 0) {
-                r.error = "option --frames needs a whole number of at least 0, not \"" + value + "\"";
-                return r;
-            }
-            r.options.frames = n;
-        } else {
-            r.error = "unknown option \"" + a + "\"";
-            return r;
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
         }
+        const OptionSpec* spec = findOption(name);
+        if (!spec) return refuse("unknown option \"" + args[i] + "\"");
+        if (r.options.has(spec->name)) return refuse("option " + std::string(spec->name) + " is given twice");
+        if (spec->value.empty()) {
+            if (value) return refuse("option " + std::string(spec->name) + " takes no value");
+        } else if (!value) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+                return refuse("option " + std::string(spec->name) + " needs a value (" +
+                              std::string(spec->value) + ")");
+            value = args[++i];
+        }
+        if (!spec->value.empty() && value->empty())
+            return refuse("option " + std::string(spec->name) + " needs a value (" +
+                          std::string(spec->value) + ")");
+        if (std::string why = spec->apply(r.options, value.value_or("")); !why.empty()) return refuse(why);
+        r.options.given.emplace_back(spec->name);
+    }
+    // Options that would be accepted and then do nothing are refused.
+    for (auto& name : r.options.given) {
+        const OptionSpec& spec = *findOption(name);
+        if (spec.mode == OptionMode::Headless && !r.options.headless)
+            return refuse("option " + name + " works only with --headless");
+        if (spec.mode == OptionMode::Window && r.options.headless)
+            return refuse("option " + name + " needs a window and cannot be used with --headless");
+        if (!spec.needs.empty() && !r.options.has(spec.needs))
+            return refuse("option " + name + " needs " + std::string(spec.needs) + " too");
     }
     return r;
 }

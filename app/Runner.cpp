@@ -1,7 +1,6 @@
 #include "app/Runner.h"
 
 #include <csignal>
-#include <iostream>
 
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
@@ -13,15 +12,29 @@ namespace app {
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
-extern "C" void onStopSignal(int) { gStop = 1; }
+extern "C" void onStopSignal(int signal) {
+    if (gStop == 0) gStop = signal;
+}
 }  // namespace
 
-void installStopSignals() {
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+void installProcessSignals() {
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-bool stopRequested() { return gStop != 0; }
+bool stopRequested() {
+    return gStop != 0;
+}
+int stopSignal() {
+    return gStop;
+}
 
 std::filesystem::path findScenesDir(const Options& options, const std::filesystem::path& exe) {
     if (!options.scenesDir.empty()) return options.scenesDir;
@@ -36,7 +49,22 @@ engine::NetworkReachability networkFromOption(const std::string& value) {
     if (value == "none") return NetworkReachability::NotReachable;
     if (value == "mobile") return NetworkReachability::ViaCarrierDataNetwork;
     if (value == "wifi") return NetworkReachability::ViaLocalAreaNetwork;
-    return engine::anyNetworkInterfaceUp() ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
+    return engine::anyNetworkInterfaceUp() ? NetworkReachability::ViaLocalAreaNetwork
+                                           : NetworkReachability::NotReachable;
+}
+
+int finishRun(engine::World& world, int status) {
+    world.settings().flush();
+    if (world.settings().unsaved()) {
+        engine::Log::error("Progress of this run was not saved: " + world.settings().writeProblem());
+        return kExitUnsaved;
+    }
+    return status;
+}
+
+int exitStatus(int status) {
+    if (int s = stopSignal()) return 128 + s;
+    return status;
 }
 
 int runHeadless(const Options& options, const std::filesystem::path& exe) {
@@ -57,30 +85,30 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     // As in the window: no game time passes while a full-screen ad is open.
     FrontEndGate gate(world);
     if (script) {
-        ScriptResult r = script->run(gate);
+        ScriptResult r = script->run(gate, stopRequested);
         // Tells whoever watches the log (a test about to interrupt us) that the steps are behind us.
-        if (options.frames)
-            engine::Log::info("Script " + options.script + ": steps done; running " + std::to_string(*options.frames) +
-                              " more frames");
-        for (long i = 0; options.frames && i < *options.frames && !stopRequested(); ++i)
+        if (options.frames && !r.interrupted)
+            engine::Log::info("Script " + options.script + ": steps done; running " +
+                              std::to_string(*options.frames) + " more frames");
+        for (long i = 0; !r.interrupted && options.frames && i < *options.frames && !stopRequested(); ++i)
             gate.frame(1.0f / 60.0f);
-        world.settings().flush();
         for (auto& f : r.failures) engine::Log::error(f);
-        engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " +
-                          (r.ok ? "all held" : std::to_string(r.failures.size()) + " failed") + " (" +
-                          std::to_string(world.frameCount()) + " frames, " +
+        std::string outcome = r.ok ? "all held" : std::to_string(r.failures.size()) + " failed";
+        if (r.interrupted) outcome += "; stopped by a signal";
+        engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " + outcome +
+                          " (" + std::to_string(world.frameCount()) + " frames, " +
                           std::to_string(static_cast<long>(world.unscaledTime())) + " s of play)");
-        return r.ok ? 0 : 1;
+        return finishRun(world, r.ok && !r.interrupted ? 0 : 1);
     }
     long frames = options.frames.value_or(600);
-    for (long i = 0; i < frames && !stopRequested(); ++i) gate.frame(1.0f / 60.0f);
+    long ran = 0;
+    for (; ran < frames && !stopRequested(); ++ran) gate.frame(1.0f / 60.0f);
     std::string held = gate.heldFrames()
                            ? " (" + std::to_string(gate.heldFrames()) + " of them held by a full-screen ad)"
                            : "";
-    engine::Log::info("Ran " + std::to_string(frames) + " frames" + held + "; scene \"" +
-                      world.activeSceneName() + "\"");
-    world.settings().flush();
-    return 0;
+    engine::Log::info("Ran " + std::to_string(ran) + " frames" + held + "; scene \"" +
+                      world.activeSceneName() + "\"" + (stopRequested() ? " (stopped by a signal)" : ""));
+    return finishRun(world, 0);
 }
 
 }  // namespace app

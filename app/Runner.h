@@ -1,12 +1,23 @@
 #pragma once
 // Runs the game: sets up the world from the options and drives frames.
+//
+// Exit statuses of nanaday: 0 the run did what was asked; 1 a script check failed or the scene
+// could not be loaded; 2 bad options or an unusable script; 4 stored progress could not be written
+// (the log says where and why); 128 + the signal's number when an interrupt, termination or hang-up
+// signal ended the run (progress is written first).
 
 #include <filesystem>
 
 #include "app/Options.h"
 #include "platform/Host.h"
 
+namespace engine {
+class World;
+}
+
 namespace app {
+
+constexpr int kExitUnsaved = 4;
 
 // The scenes folder: --scenes-dir, then the installed share folder next to the executable, then
 // the source tree the program was built from.
@@ -15,12 +26,20 @@ std::filesystem::path findScenesDir(const Options& options, const std::filesyste
 // --network value to reachability ("auto" asks the operating system).
 engine::NetworkReachability networkFromOption(const std::string& value);
 
-// Interrupt and termination signals ask the running loop to stop, so that stored progress is
-// written on the way out; stopRequested() tells the loops.
-void installStopSignals();
+// Interrupt, termination and hang-up signals ask the running loop to stop, so that stored progress
+// is written on the way out; stopRequested() tells the loops. A closed output pipe no longer kills
+// the game (SIGPIPE is ignored; the log stops writing to a stream that is gone).
+void installProcessSignals();
 bool stopRequested();
+int stopSignal();  // the signal that asked to stop, 0 for none
 
-// Runs headless; returns the process exit status.
+// The end of every run: writes stored progress and returns `status`, or kExitUnsaved when the
+// progress could not be written.
+int finishRun(engine::World& world, int status);
+// The process exit status for a run that ended with `status`: 128 + the signal when one stopped it.
+int exitStatus(int status);
+
+// Runs headless; returns the run's status (see above).
 int runHeadless(const Options& options, const std::filesystem::path& exe);
 
 }  // namespace app

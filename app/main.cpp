@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "app/Options.h"
 #include "app/Desktop.h"
+#include "app/Options.h"
 #include "app/Runner.h"
 #include "platform/Log.h"
 
@@ -21,16 +21,20 @@ int main(int argc, char** argv) {
         std::cout << "nanaday " << NANADAY_VERSION << "\n";
         return 0;
     }
+    app::installProcessSignals();
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
         std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
         return 2;
     }
-    app::installStopSignals();
     std::filesystem::path exe = std::filesystem::absolute(argv[0]);
     if (!o.headless) {
         int status = app::runDesktop(o, exe);
-        if (status != 3) return status;
+        if (status != 3) return app::exitStatus(status);
+        if (auto needs = o.windowOnly(); !needs.empty()) {
+            engine::Log::error("No window could be opened, and " + needs.front() + " needs one");
+            return 1;
+        }
         engine::Log::info("Running headless instead.");
     }
-    return app::runHeadless(o, exe);
+    return app::exitStatus(app::runHeadless(o, exe));
 }

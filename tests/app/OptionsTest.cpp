@@ -7,35 +7,72 @@
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "support/Run.h"
+#include "support/Spawn.h"
 #include "support/TempDir.h"
 
 using app::parseOptions;
+using testing_support::readText;
 
 TEST(Options, ParsesEveryOption) {
-    auto r = parseOptions({"--headless", "--scene", "Main Menu", "--frames", "120", "--save-dir", "/tmp/x", "--log", "l.txt"});
-    ASSERT_TRUE(r.error.empty());
+    auto r = parseOptions({"--headless", "--scene", "Main Menu", "--frames", "120", "--save-dir", "/tmp/x",
+                           "--log", "l.txt", "--script=s.json", "--scenes-dir=/s", "--network", "none"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.scene, "Main Menu");
     EXPECT_EQ(r.options.frames, 120);
     EXPECT_EQ(r.options.saveDir, "/tmp/x");
     EXPECT_EQ(r.options.logFile, "l.txt");
-    EXPECT_EQ(r.options.network, "auto");
-    EXPECT_EQ(parseOptions({"--network", "none"}).options.network, "none");
+    EXPECT_EQ(r.options.script, "s.json");
+    EXPECT_EQ(r.options.scenesDir, "/s");
+    EXPECT_EQ(r.options.network, "none");
+    EXPECT_EQ(parseOptions({}).options.network, "auto");
+    auto window = parseOptions({"--frames", "5", "--screenshot", "a.png"});
+    ASSERT_TRUE(window.error.empty()) << window.error;
+    EXPECT_EQ(window.options.windowOnly(), std::vector<std::string>{"--screenshot"});
+    EXPECT_TRUE(parseOptions({"-h"}).options.help);
     EXPECT_EQ(app::networkFromOption("mobile"), engine::NetworkReachability::ViaCarrierDataNetwork);
     EXPECT_EQ(app::networkFromOption("none"), engine::NetworkReachability::NotReachable);
 }
 
 TEST(Options, BadInputIsAUsageError) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"}, {"--save-dir", ""}, {"--network", "cable"}}) {
-        EXPECT_FALSE(parseOptions(args).error.empty()) << args[0];
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"level1"}, "unknown option \"level1\""},
+        {{"--frames"}, "option --frames needs a value (N)"},
+        {{"--frames", "ten"}, "option --frames needs a whole number of at least 0, not \"ten\""},
+        {{"--frames", "-3"}, "option --frames needs a whole number of at least 0, not \"-3\""},
+        {{"--frames", "5x"}, "option --frames needs a whole number of at least 0, not \"5x\""},
+        {{"--frames", "99999999999999999999"},
+         "option --frames needs a whole number of at least 0, not \"99999999999999999999\""},
+        {{"--scene"}, "option --scene needs a value (NAME)"},
+        {{"--scene", "--headless"}, "option --scene needs a value (NAME)"},
+        {{"--save-dir", ""}, "option --save-dir needs a value (DIR)"},
+        {{"--save-dir="}, "option --save-dir needs a value (DIR)"},
+        {{"--network", "cable"}, "option --network takes none, mobile, wifi or auto, not \"cable\""},
+        {{"--headless=yes"}, "option --headless takes no value"},
+        {{"--frames", "5", "--frames", "6"}, "option --frames is given twice"},
+        // Accepted and then ignored would be worse than refused.
+        {{"--headless", "--frames", "5", "--screenshot", "a.png"},
+         "option --screenshot needs a window and cannot be used with --headless"},
+        {{"--screenshot", "a.png"}, "option --screenshot needs --frames too"},
+        {{"--script", "s.json"}, "option --script works only with --headless"},
+    };
+    for (auto& [args, message] : cases) EXPECT_EQ(parseOptions(args).error, message) << args[0];
+}
+
+TEST(Options, TheUsageShowsEveryOptionOfTheTable) {
+    std::string text = app::usage();
+    for (auto& spec : app::optionTable()) {
+        std::string head =
+            "  " + std::string(spec.name) + (spec.value.empty() ? "" : " " + std::string(spec.value));
+        EXPECT_NE(text.find(head + " "), std::string::npos) << head;
     }
 }
 
 namespace {
 int run(const std::string& args, std::string* out = nullptr) {
     std::string text;
-    int status = testing_support::runCommand(std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday " + args, text);
+    int status = testing_support::runCommand(testing_support::nanadayPath() + " " + args, text);
     if (out) *out = text;
     return status;
 }
@@ -43,43 +80,113 @@ int run(const std::string& args, std::string* out = nullptr) {
 
 TEST(Program, ExitStatusAndMessages) {
     testing_support::TempDir dir;
+    std::string save = " --save-dir " + dir.path.string();
     std::string out;
     EXPECT_EQ(run("--unknown", &out), 2);
     EXPECT_NE(out.find("Usage: nanaday"), std::string::npos);
     EXPECT_EQ(run("--frames nope", &out), 2);
+    EXPECT_EQ(run("--headless --frames 1 --screenshot " + (dir.path / "shot.png").string(), &out), 2);
+    EXPECT_NE(out.find("--screenshot needs a window"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "shot.png"));
+    EXPECT_EQ(run("--script " + (dir.path / "none.json").string(), &out), 2);
+    EXPECT_NE(out.find("--script works only with --headless"), std::string::npos) << out;
     EXPECT_EQ(run("--version", &out), 0);
     EXPECT_NE(out.find("nanaday "), std::string::npos);
-    EXPECT_EQ(run("--headless --frames 5 --save-dir " + dir.path.string() + " --log " + (dir.path / "log.txt").string(), &out), 0);
+    EXPECT_EQ(run("--headless --frames 5" + save + " --log " + (dir.path / "log.txt").string(), &out), 0);
     EXPECT_NE(out.find("Ran 5 frames"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.path / "log.txt"));
-    EXPECT_EQ(run("--headless --script " + (dir.path / "none.json").string() + " --save-dir " + dir.path.string(), &out), 2);
+    EXPECT_EQ(run("--headless --script " + (dir.path / "none.json").string() + save, &out), 2);
     EXPECT_NE(out.find("none.json: cannot be read"), std::string::npos);
     {
         std::ofstream(dir.path / "ok.json") << R"({"steps": [{"wait": 1}, {"expect": {"scene": "Splash"}}]})";
         std::ofstream(dir.path / "bad.json") << R"({"steps": [{"expect": {"scene": "GamePlay"}}]})";
+        std::ofstream(dir.path / "unusable.json") << R"({"steps": [{"walk": {"object": 3, "to": "Goal"}}]})";
     }
-    EXPECT_EQ(run("--headless --script " + (dir.path / "ok.json").string() + " --save-dir " + dir.path.string(), &out), 0);
+    EXPECT_EQ(run("--headless --script " + (dir.path / "ok.json").string() + save, &out), 0);
     EXPECT_NE(out.find("2 steps, all held"), std::string::npos);
-    EXPECT_EQ(run("--headless --script " + (dir.path / "bad.json").string() + " --save-dir " + dir.path.string(), &out), 1);
+    EXPECT_EQ(run("--headless --script " + (dir.path / "bad.json").string() + save, &out), 1);
     EXPECT_NE(out.find("steps[0]: the scene is \"Splash\""), std::string::npos);
-    EXPECT_EQ(run("--headless --frames 1 --scene Nowhere --save-dir " + dir.path.string(), &out), 1);
+    EXPECT_EQ(run("--headless --script " + (dir.path / "unusable.json").string() + save, &out), 2);
+    EXPECT_NE(out.find("unusable.json: steps[0]: walk.object: expected a non-empty text, got 3"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(run("--headless --frames 1 --scene Nowhere" + save, &out), 1);
     EXPECT_NE(out.find("Cannot load scene \"Nowhere\""), std::string::npos);
-    // Progress made before an interrupt is written on the way out.
-    {
-        std::ofstream(dir.path / "menu.json") << R"({"steps": [{"press": "UI/FreeCash"}, {"wait": 1}]})";
+}
+
+namespace {
+
+// A main-menu run that earns cash, says so in the log, then would play for a day.
+struct MenuRun {
+    testing_support::TempDir dir;
+    std::filesystem::path log = dir.path / "log.txt";
+    std::vector<std::string> args;
+    explicit MenuRun(const std::string& stepsAfter = R"({"until": {"scene": "Nowhere"}, "timeout": 86400})") {
+        std::ofstream(dir.path / "menu.json")
+            << R"({"steps": [{"press": "UI/FreeCash"}, {"note": "cash earned"}, )" << stepsAfter << "]}";
+        args = {
+            testing_support::nanadayPath(),    "--headless", "--scene",         "Main Menu", "--script",
+            (dir.path / "menu.json").string(), "--save-dir", dir.path.string(), "--log",     log.string()};
     }
-    // The interrupt comes once the log says the steps are done (at most a minute later).
-    std::string log = (dir.path / "menu.log").string();
-    EXPECT_EQ(run("--headless --scene \"Main Menu\" --frames 100000000 --script " + (dir.path / "menu.json").string() +
-                      " --save-dir " + dir.path.string() + " --log " + log + " 2>/dev/null & pid=$!; i=0; while [ $i -lt 1200 ]" +
-                      " && ! grep -q 'steps done' " + log + " 2>/dev/null; do sleep 0.05; i=$((i+1)); done;" +
-                      " kill -INT $pid; wait $pid",
-                  &out),
-              0);
-    std::ifstream logged(log);
-    std::string logText((std::istreambuf_iterator<char>(logged)), {});
-    EXPECT_NE(logText.find("menu.json: steps done; running 100000000 more frames"), std::string::npos) << logText;
-    std::ifstream saved(dir.path / "settings.json");
-    std::string text((std::istreambuf_iterator<char>(saved)), {});
-    EXPECT_NE(text.find("\"Cash\": 300"), std::string::npos) << text;
+    std::string saved() const { return readText(dir.path / "settings.json"); }
+};
+
+}  // namespace
+
+TEST(Program, AStopSignalDuringAScriptEndsItAndWritesTheProgress) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        MenuRun run;
+        pid_t pid = testing_support::spawn(run.args);
+        ASSERT_TRUE(testing_support::waitForText(run.log, "cash earned", 60)) << readText(run.log);
+        kill(pid, signal);
+        EXPECT_EQ(testing_support::waitExit(pid, 60), 128 + signal) << readText(run.log);
+        EXPECT_NE(run.saved().find("\"Cash\": 300"), std::string::npos) << run.saved();
+        EXPECT_NE(readText(run.log).find("steps, all held; stopped by a signal"), std::string::npos)
+            << readText(run.log);
+    }
+}
+
+TEST(Program, AClosedOutputPipeDoesNotEndTheGame) {
+    MenuRun run(R"({"frames": 120})");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);  // nobody reads: every write to the pipe fails
+    pid_t pid = testing_support::spawn(run.args, pipeFds[1], pipeFds[1]);
+    close(pipeFds[1]);
+    EXPECT_EQ(testing_support::waitExit(pid, 120), 0) << readText(run.log);
+    EXPECT_NE(run.saved().find("\"Cash\": 300"), std::string::npos);
+    std::string log = readText(run.log);
+    EXPECT_NE(
+        log.find("[error] Standard error cannot be written (Broken pipe); the log no longer goes there"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("3 steps, all held"), std::string::npos) << log;
+}
+
+TEST(Program, AFailingLogFileIsReportedOnceAndTheGamePlaysOn) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    testing_support::TempDir dir;
+    std::string out;
+    EXPECT_EQ(run("--headless --frames 30 --log /dev/full --save-dir " + dir.path.string(), &out), 0);
+    size_t first = out.find("Cannot write the log file /dev/full: No space left on device");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("Cannot write the log file", first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("Ran 30 frames"), std::string::npos) << out;
+}
+
+TEST(Program, ProgressThatCannotBeSavedGivesItsOwnExitStatus) {
+    MenuRun run(R"({"frames": 10})");
+    // The save folder is a file: nothing can be written there, whoever runs the game.
+    std::ofstream(run.dir.path / "notafolder") << "x";
+    run.args[7] = (run.dir.path / "notafolder").string();
+    int errFd = ::open((run.dir.path / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = testing_support::spawn(run.args, -1, errFd);
+    close(errFd);
+    EXPECT_EQ(testing_support::waitExit(pid, 120), app::kExitUnsaved);
+    std::string err = readText(run.dir.path / "err.txt");
+    EXPECT_NE(err.find("[error] Progress of this run was not saved: the save folder " +
+                       (run.dir.path / "notafolder").string() + " cannot be used: Not a directory"),
+              std::string::npos)
+        << err;
 }
