@@ -146,7 +146,8 @@ RigidBody::RigidBody(const RigidBody& o)
       friction_(o.friction_),
       isKinematic_(o.isKinematic_),
       useGravity_(o.useGravity_),
-      freezeRotation_(o.freezeRotation_) {}
+      freezeRotation_(o.freezeRotation_),
+      centerOfMass_(o.centerOfMass_) {}
 
 RigidBody::~RigidBody() {
     if (body_)
@@ -187,6 +188,10 @@ void RigidBody::setKinematic(bool on) {
     isKinematic_ = on;
     changed();
 }
+void RigidBody::setCenterOfMass(const Vec3& c) {
+    centerOfMass_ = c;
+    changed();
+}
 void RigidBody::setMass(float m) {
     mass_ = m > 0 ? m : 0.0001f;
     changed();
@@ -225,7 +230,8 @@ void RigidBody::reflect() {
         .field("friction", &RigidBody::friction_)
         .field("isKinematic", &RigidBody::isKinematic_)
         .field("useGravity", &RigidBody::useGravity_)
-        .field("freezeRotation", &RigidBody::freezeRotation_);
+        .field("freezeRotation", &RigidBody::freezeRotation_)
+        .field("centerOfMass", &RigidBody::centerOfMass_);
 }
 
 void GroundPlane::onEnable() {
@@ -308,9 +314,14 @@ btTransform poseFor(const Collider& c, const ChainPose& w) {
     return btTransform(toBt(w.rotation), toBt(origin));
 }
 
+// The Bullet body's pose: the object's pose moved to the centre of mass.
+btTransform bodyPose(const Vec3& position, const Quat& rotation, const RigidBody& rb) {
+    return btTransform(toBt(rotation), toBt(position + rotation * rb.centerOfMass()));
+}
+
 btTransform bodyPose(const RigidBody& rb) {
     const Transform& t = rb.sceneObject().transform();
-    return btTransform(toBt(t.rotation()), toBt(t.position()));
+    return bodyPose(t.position(), t.rotation(), rb);
 }
 
 bool nearlySame(const btTransform& a, const btTransform& b) {
@@ -600,7 +611,7 @@ void Impl::syncPoses() {
             if (rb.isKinematic()) b->body->setLinearVelocity(btVector3(0, 0, 0));
             continue;
         }
-        btTransform pose(toBt(rot), toBt(pos));
+        btTransform pose = bodyPose(pos, rot, rb);
         if (rb.isKinematic()) {
             b->body->setLinearVelocity(toBt((pos - b->writtenPosition) / dt));
         }
@@ -658,8 +669,9 @@ void Impl::writeBack() {
         if (rb.isKinematic()) continue;
         const btTransform& t = b->body->getWorldTransform();
         Transform& tr = rb.sceneObject().transform();
-        tr.setPosition(fromBt(t.getOrigin()));
-        if (!rb.freezeRotation()) tr.setRotation(fromBt(t.getRotation()));
+        Quat rot = fromBt(t.getRotation());
+        tr.setPosition(fromBt(t.getOrigin()) - rot * rb.centerOfMass());
+        if (!rb.freezeRotation()) tr.setRotation(rot);
         b->writtenPosition = tr.position();
         b->writtenRotation = tr.rotation();
     }

@@ -183,6 +183,11 @@ public:
     void setFriction(float f);
     float drag() const { return drag_; }
     void setDrag(float d);
+    // Where the body balances, in the object's local space (unscaled). The origin by default; a
+    // body whose colliders sit off its origin (a car whose origin is its driver's door) sets it
+    // to their middle, or it tips over its own edge. A scene input, read when the body is built.
+    const Vec3& centerOfMass() const { return centerOfMass_; }
+    void setCenterOfMass(const Vec3& c);
 
     void onEnable() override;
     void onDisable() override;
@@ -200,6 +205,7 @@ private:
     bool isKinematic_ = false;
     bool useGravity_ = true;
     bool freezeRotation_ = false;
+    Vec3 centerOfMass_{0, 0, 0};
     Vec3 pendingVelocity_{0, 0, 0};
     Vec3 pendingAngular_{0, 0, 0};
     physics_detail::Body* body_ = nullptr;

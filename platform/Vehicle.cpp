@@ -146,7 +146,9 @@ void VehicleController::prePhysicsStep(Impl& m, float dt) {
         state_->vehicle->setCoordinateSystem(0, 1, 2);
         auto wheels = wheelPositions_.size() == 4 ? wheelPositions_ : defaultWheels();
         for (int i = 0; i < 4; ++i) {
-            auto& w = state_->vehicle->addWheel(toBt(wheels[size_t(i)]), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+            // Connection points are in the chassis's space, which sits at the centre of mass.
+            Vec3 at = wheels[size_t(i)] - rb->centerOfMass();
+            auto& w = state_->vehicle->addWheel(toBt(at), btVector3(0, -1, 0), btVector3(-1, 0, 0),
                                                 suspensionRestLength_, wheelRadius_, state_->tuning, i < 2);
             w.m_rollInfluence = 0.1f;
         }

@@ -76,3 +76,41 @@ TEST(CarCamera, FollowsItsCarUntilSetToNone) {
     EXPECT_NEAR(camObj.transform().position().x, 0.0f, 1e-4f);
     EXPECT_EQ(cam.car(), nullptr);
 }
+
+// A car whose origin is beside its driver's door: the body sits to the right of the origin and
+// balances at its own middle, so it stands level, drives straight and can be placed by its origin.
+TEST(OffsetCar, BalancesAtItsCentreOfMassAndKeepsItsOriginBesideTheBody) {
+    World world;
+    world.createObject("Ground").addComponent<GroundPlane>();
+    auto& car = world.createObject("Car");
+    car.transform().setPosition({0, 1.2f, 0});
+    auto& box = car.addComponent<BoxCollider>();
+    box.setSize({2, 1, 4});
+    box.setCenter({1.5f, 0, -0.5f});
+    auto& rb = car.addComponent<RigidBody>();
+    rb.setMass(1000);
+    rb.setCenterOfMass({1.5f, 0, -0.5f});
+    auto& v = car.addComponent<VehicleController>();
+    world.runFor(1.5);
+    EXPECT_EQ(v.wheelsOnGround(), 4);
+    EXPECT_GT(car.transform().up().y, 0.99f) << "level on its wheels";
+    EXPECT_NEAR(car.transform().position().x, 0.0f, 0.02f) << "the origin stays beside the body";
+
+    v.setInput(1, 0);
+    world.runFor(3.0);
+    EXPECT_GT(car.transform().position().z, 2.0f);
+    EXPECT_NEAR(car.transform().position().x, 0.0f, 0.15f);
+    EXPECT_GT(car.transform().up().y, 0.99f);
+
+    // Placed by its origin, as a level places it: the body follows with its offset.
+    v.setInput(0, 0, 1);
+    world.runFor(2.0);
+    car.transform().setPosition({10, 1.2f, 10});
+    car.transform().setRotation(Quat(1, 0, 0, 0));
+    world.runFor(1.0);
+    EXPECT_NEAR(car.transform().position().x, 10.0f, 0.05f);
+    EXPECT_NEAR(car.transform().position().z, 10.0f, 0.05f);
+    EXPECT_LT(rb.velocity().y, 0.05f);
+    auto hits = world.module<PhysicsWorld>().overlapBox({11.5f, 0.8f, 9.5f}, {0.2f, 0.2f, 0.2f});
+    EXPECT_EQ(hits, std::vector<Collider*>{&box}) << "the box sits at origin + its centre";
+}
