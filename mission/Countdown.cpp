@@ -11,8 +11,8 @@ size_t formatCountdown(float timer, char* buf) {
     double rounded = std::round(static_cast<double>(remainder));  // halves away from zero
     char* p = std::to_chars(buf, buf + 31, minutes).ptr;
     *p++ = ':';
-    if (remainder < 0.0f && rounded == 0.0) *p++ = '-';  // the sign of a value that rounds to zero stays
-    // |remainder| < 60, so the rounded seconds fit an int.
+    // |remainder| < 60, so the rounded seconds fit an int; a value that rounds to zero reads "0",
+    // never "-0" (the overrun just past a time-out).
     p = std::to_chars(p, buf + 31, static_cast<int>(rounded)).ptr;
     *p = '\0';
     return static_cast<size_t>(p - buf);

@@ -1,7 +1,8 @@
 #pragma once
 // Text of the mission countdown: minutes by integer division of the truncated time, then the
-// floating remainder of the time by 60 rounded to a whole number (halves away from zero, the
-// sign kept: -0.3 s shows "0:-0"), with no leading zero: 65 s is "1:5".
+// floating remainder of the time by 60 rounded to a whole number (halves away from zero; a
+// remainder that rounds to zero shows 0, without a sign: -0.3 s is "0:0", -0.6 s "0:-1"), with
+// no leading zero: 65 s is "1:5".
 
 #include <cstddef>
 #include <string>

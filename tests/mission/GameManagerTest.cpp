@@ -97,7 +97,7 @@ TEST(GameManagerCountdown, CountsDownShowsRedBelowTenAndTimesOutOnce) {
     EXPECT_FLOAT_EQ(m.world.timeScale(), 0.001f);
     EXPECT_EQ(m.adsAt, std::vector<std::string>{"scale 0.001 fail"});
     m.world.runFrames(600);
-    EXPECT_EQ(m.timer->text, "0:-0") << "the overrun shows afterwards";
+    EXPECT_EQ(m.timer->text, "0:0") << "the small overrun shows afterwards, never as -0";
     EXPECT_LT(m.gm->Timer, 0.0f);
     EXPECT_EQ(m.ads->interstitialRequests, 1) << "exactly one time-out";
     EXPECT_TRUE(m.timer->color == Color::red());
