@@ -1,10 +1,16 @@
 // The real mission scene loaded in a test world: things the level scripts do not look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Script.h"
 #include "platform/Log.h"
+#include "platform/NavMarkers.h"
+#include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/World.h"
+#include "vehicles/DriveVehical.h"
+#include "vehicles/GameControl.h"
 
 using namespace engine;
 
@@ -15,7 +21,7 @@ struct MissionScene : ::testing::Test {
         o.assetsRoot = std::string(NANADAY_SOURCE_DIR) + "/scenes";
         return o;
     }()};
-    void play(const char* steps) {
+    void play(const std::string& steps) {
         std::string error;
         auto script = app::Script::parse(Json::parse(steps), "test", error);
         ASSERT_NE(script, nullptr) << error;
@@ -49,4 +55,107 @@ TEST_F(MissionScene, TheOrbitCameraFollowsThePlayer) {
     Vec3 rig = world.findByPath("PlayerCam")->transform().position();
     Vec3 player = world.findByPath("Player")->transform().position();
     EXPECT_LT(glm::length(Vec3(rig.x - player.x, 0, rig.z - player.z)), 0.5f);
+}
+
+// Level 7 puts Nana and the car at one point: the car's body sits off its origin, so she stands
+// beside the driver's door, in the handle's volume and clear of the body, and the car stands level.
+TEST_F(MissionScene, LevelSevenStartsNanaBesideTheCarsDriverDoor) {
+    world.settings().setInt("CurentLevel", 7);
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    play(R"({"steps": [{"until": {"active": "Player"}, "timeout": 10}, {"wait": 1}]})");
+    SceneObject* player = world.findByPath("Player");
+    SceneObject* car = world.findByPath("Car");
+    SceneObject* body = world.findByPath("Car/Body");
+    SceneObject* handle = world.findByPath("Car/Handle");
+    Vec3 p = player->transform().position();
+    auto flat = [](Vec3 v) { return glm::length(Vec3(v.x, 0, v.z)); };
+    EXPECT_LT(flat(handle->transform().position() - p), 0.5f) << "at the handle";
+    EXPECT_GT(flat(body->transform().position() - p), 1.4f) << "outside the body";
+    EXPECT_LT(flat(world.findByPath("Levels/7/0")->transform().position() - p), 0.3f) << "not pushed away";
+    EXPECT_GT(car->transform().up().y, 0.99f);
+    auto* carBox = car->getComponent<BoxCollider>();
+    for (Collider* c : world.module<PhysicsWorld>().overlapBox(p, Vec3(0.35f, 0.5f, 0.35f)))
+        EXPECT_NE(c, carBox) << "Nana overlaps the car's body";
+}
+
+// Level 6 leads the way with one marker at a time: the car, the market, the bag, the car and
+// home, home, the table. Getting in again does not bring back the way to the market.
+TEST_F(MissionScene, TheSupermarketLevelsMarkersLeadTheWayOneStepAtATime) {
+    world.settings().setInt("CurentLevel", 6);
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    auto shown = [&] {
+        std::vector<std::string> labels;
+        for (auto& m : world.findComponent<NavigationMarkerSystem>()->markers())
+            labels.push_back(m.marker->label);
+        std::sort(labels.begin(), labels.end());
+        return labels;
+    };
+    using L = std::vector<std::string>;
+    const char* getIn =
+        R"({"until": {"active": "HUD/DriveButton"}, "timeout": 10}, {"press": "HUD/DriveButton"},
+                           {"until": {"active": "HUD/CarControls"}, "timeout": 20}, {"wait": 3.2})";
+    const char* getOut = R"({"wait": 3.2}, {"until": {"active": "HUD/DriveButton"}, "timeout": 10},
+                            {"press": "HUD/DriveButton"}, {"until": {"inactive": "HUD/CarControls"}, "timeout": 20},
+                            {"wait": 3})";
+    play(R"({"steps": [{"until": {"active": "AllCutscenesAssets/SuperMarketTimeline"}, "timeout": 2},
+                       {"until": {"inactive": "AllCutscenesAssets/SuperMarketTimeline"}, "timeout": 10}]})");
+    EXPECT_EQ(shown(), (L{"CarMarker"})) << "after the opening cutscene";
+    play(
+        std::string(
+            R"({"steps": [{"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40}},)") +
+        getIn + "]}");
+    EXPECT_EQ(shown(), (L{"Market"}));
+    play(std::string(
+             R"({"steps": [{"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/6/1",
+                                                "within": 2, "timeout": 60}},)") +
+         getOut + "]}");
+    EXPECT_EQ(shown(), (L{"ShoppingBag"}));
+    play(R"({"steps": [{"walk": {"object": "Player", "to": "Levels/6/5", "within": 0.4, "timeout": 40}},
+                       {"until": {"active": "HUD/ActionBtn"}, "timeout": 3}, {"press": "HUD/ActionBtn"}]})");
+    EXPECT_EQ(shown(), (L{"CarAt", "Home"}));
+    play(
+        std::string(
+            R"({"steps": [{"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40}},)") +
+        getIn + "]}");
+    EXPECT_EQ(shown(), (L{"Home"}));
+    play(std::string(
+             R"({"steps": [{"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/6/3/1",
+                                                "within": 2, "timeout": 60}},)") +
+         getOut + "]}");
+    EXPECT_EQ(shown(), (L{"Table"}));
+}
+
+// Getting into the car in each driving level of the shipped scene shows that drive's markers and
+// hides the markers at the car, as the driving switch's table says.
+TEST(MissionSceneDrives, GettingInShowsEachDrivesMarkers) {
+    struct Row {
+        int level;
+        std::vector<std::string> on, off;
+    };
+    const Row rows[] = {{6, {"Levels/6/4", "Levels/6/4/0"}, {"Levels/6/6"}},
+                        {7, {"Levels/7/3"}, {}},
+                        {9, {"Levels/9/2"}, {"Levels/9/1"}},
+                        {10, {"Levels/10/3"}, {"Levels/10/2/0", "HUD/MissionBox"}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.level);
+        // The driving flags are class-wide: each level starts from a fresh run of the game.
+        game::GameControl::resetClassState();
+        game::DriveVehical::resetClassState();
+        World::Options o;
+        o.assetsRoot = std::string(NANADAY_SOURCE_DIR) + "/scenes";
+        World world(std::move(o));
+        world.settings().setInt("CurentLevel", r.level);
+        ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+        nlohmann::json steps =
+            nlohmann::json::parse(R"([{"wait": 4.5}, {"until": {"active": "Player"}, "timeout": 10},
+            {"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40}},
+            {"until": {"active": "HUD/DriveButton"}, "timeout": 3}, {"press": "HUD/DriveButton"}, {"wait": 0.2}])");
+        for (auto& p : r.on) steps.push_back({{"expect", {{"active", p}}}});
+        for (auto& p : r.off) steps.push_back({{"expect", {{"inactive", p}}}});
+        std::string error;
+        auto script = app::Script::parse({{"steps", steps}}, "drive", error);
+        ASSERT_NE(script, nullptr) << error;
+        auto result = script->run(world);
+        EXPECT_EQ(result.failures, std::vector<std::string>{});
+    }
 }

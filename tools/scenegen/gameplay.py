@@ -92,6 +92,19 @@ def target(name, pos, tagged=True, collider_on=True, children=None, active=None,
     return obj(name, pos, comps, children, tag="Trigger" if tagged else None, active=active)
 
 
+def set_active(path, on):
+    return call(path, "SceneObject", "SetActive", on)
+
+
+def on_enable(on=None, off=None):
+    f = {}
+    if on:
+        f["onEnableTask"] = on
+    if off:
+        f["OnDisableTask"] = off
+    return comp("On_Enable", f)
+
+
 def marker(name, pos, active=None):
     return obj(name, pos, [comp("NavigationMarker", {"label": name})], active=active)
 
@@ -182,17 +195,25 @@ def level_contents():
                                                                active=False, scale=[0.6, 0.1, 0.6]),
                                                            marker("MachineMarker", [0, 1, 0])])]),
               obj("Markers", None, None, [marker("Cupboard", CUPBOARD), marker("MachineSpot", [8, 0, -5], active=False)])])
-    # 6 supermarket (a drive there, the shop, a drive back, lunch)
+    # 6 supermarket (a drive there, the shop, a drive back, lunch). One marker at a time leads the
+    # way: the car at the start (6), the market while driving there (4/0), the bag once the car
+    # stands at the market (2/0, shown as "Stop" goes), the car again (2/1), home (3/1), the table.
     L.append([obj("Spawn", [6, 1, -10]),
-              target("Stop", [MARKET[0], 0, MARKET[2] + 4], tagged=False, size=(6, 3, 6)),
-              obj("Lunch", None, None, [marker("ShoppingBag", [44, 0, -44]), marker("CarAt", [MARKET[0], 0, MARKET[2] + 4], active=False),
-                                        target("Lunch", [0, 0, -3], active=False)]),
-              obj("WayBack", None, None, [obj("Check", [20, 0, -20], [comp("BoxCollider", {"isTrigger": True, "size": [8, 3, 8],
-                                                                                               "center": [0, 1, 0]}),
-                                                                       comp("Check")]),
-                                          marker("Home", DRIVEWAY)], active=False),
-              marker("ToMarket", MARKET, active=False),
-              target("ShopingBag", [44, 0, -44])])
+              target("Stop", [MARKET[0], 0, MARKET[2] + 4], tagged=False, size=(6, 3, 6),
+                     extra=[on_enable(off=[set_active("Levels/6/2/0", True)])]),
+              obj("Lunch", None, None, [marker("ShoppingBag", [44, 0, -44], active=False),
+                                        marker("CarAt", [MARKET[0], 0, MARKET[2] + 4], active=False),
+                                        target("Lunch", [0, 0, -3], active=False, children=[marker("Table", [0, 0, 0])])]),
+              obj("WayBack", None, [on_enable(on=[set_active("Levels/6/4/0", False)])],
+                  [obj("Check", [20, 0, -20], [comp("BoxCollider", {"isTrigger": True, "size": [8, 3, 8], "center": [0, 1, 0]}),
+                                               comp("Check")]),
+                   marker("Home", DRIVEWAY)], active=False),
+              # Switched on at every get-in: it hides the markers at the car; its own marker goes
+              # once the way back is on, so the drive home does not point back at the market.
+              obj("ToMarket", MARKET, [on_enable(on=[set_active("Levels/6/6", False), set_active("Levels/6/2/1", False)])],
+                  [marker("Market", [0, 0, 0])], active=False),
+              target("ShopingBag", [44, 0, -44]),
+              marker("CarMarker", DRIVEWAY)])
     # 7 the shopping home
     L.append(carry_level([MARKET[0] - 2, 1, MARKET[2] + 4], "Food", [[5, 0, -10], [6, 0, -10]],
                          [[2, 0, 6], [4, 0, 6]], True,
@@ -200,6 +221,10 @@ def level_contents():
     L[7][0]["position"] = [MARKET[0] - 2, 1, MARKET[2] + 4]
     L[7][3]["name"] = "DriveHome"
     L[7][3]["active"] = False
+    L[7][3]["position"] = [8, 0, -12]  # the drive's own marker, at the stop in the driveway
+    L[7][3]["components"] = [comp("NavigationMarker", {"label": "Home"})]
+    for m in L[7][3]["children"]:  # the food markers keep their world places
+        m["position"] = [m["position"][0] - 8, m["position"][1], m["position"][2] + 12]
     # 8 watering
     L.append([obj("Spawn", [-4, 1, -8]), target("Watering_Pot", [-5, 0, -9]),
               obj("Markers", None, None, [marker("Pot", [-5, 0, -9]), marker("Plants", GARDEN, active=False)]),
@@ -402,20 +427,26 @@ def player():
             scale=[5, 2, 5])], tag="Player")
 
 
+# The car's origin is the spot beside its driver's door, so that a level can put Nana and the
+# car at one point (level 7): the body, its colliders and its centre of mass sit at BODY from it.
+CAR_BODY = [1.5, 0, -0.5]
+
+
 def car():
+    at = lambda x, y, z: [CAR_BODY[0] + x, CAR_BODY[1] + y, CAR_BODY[2] + z]
     return obj("Car", DRIVEWAY, [
-        comp("RigidBody", {"mass": 1200}),
-        comp("BoxCollider", {"size": [2, 1, 4]}),
+        comp("RigidBody", {"mass": 1200, "centerOfMass": CAR_BODY}),
+        comp("BoxCollider", {"size": [2, 1, 4], "center": CAR_BODY}),
         comp("VehicleController", {"controls": "HUD/CarControls"}),
         comp("CarComponents", {"handleTrigger": "Car/Handle", "sitPoint": "Car/Seat", "CamAnim": "Car/CamAnim",
                                "door": "Car/Door", "Kids": "Car/Kids"}),
-        comp("CarConditioner"),
-        shape("box", "Car")], [
-        obj("Handle", [-1.3, 0, 0.5], [comp("BoxCollider", {"isTrigger": True, "size": [1, 2, 1]})], tag="HandleTrigger"),
-        obj("Seat", [-0.4, 0.2, 0.2]),
-        obj("CamAnim", [0, 1.5, -5], [comp("Animator", {"controller": "CamAnim"})]),
-        obj("Door", [-1.0, 0.1, 0.5], [shape("box", "Car")], scale=[0.1, 0.8, 1.2]),
-        obj("Kids", [0.3, 0.4, -0.8], [shape("capsule", "KidClothes")], active=False, scale=[0.4, 0.4, 0.4])])
+        comp("CarConditioner")], [
+        obj("Handle", at(-1.3, 0, 0.5), [comp("BoxCollider", {"isTrigger": True, "size": [1, 2, 1]})], tag="HandleTrigger"),
+        obj("Seat", at(-0.4, 0.2, 0.2)),
+        obj("CamAnim", at(0, 1.5, -5), [comp("Animator", {"controller": "CamAnim"})]),
+        obj("Door", at(-1.0, 0.1, 0.5), [shape("box", "Car")], scale=[0.1, 0.8, 1.2]),
+        obj("Kids", at(0.3, 0.4, -0.8), [shape("capsule", "KidClothes")], active=False, scale=[0.4, 0.4, 0.4]),
+        obj("Body", CAR_BODY, [shape("box", "Car")], scale=[2, 1, 4])])
 
 
 def assets():
