@@ -85,12 +85,23 @@ TEST_F(RealScenes, NoGameTimePassesUnderAFullScreenAdOrWhileMinimisedAndEverythi
               (std::vector<std::string>{"test: steps[1]: the button HUD/Fail/Restart cannot be pressed: a "
                                         "full-screen ad covers the screen"}));
     EXPECT_EQ(world->time(), atFail);
-    // Closed, the panel takes presses again. (The next interstitial is a second of game time away,
-    // which at the fail panel's time scale is a long wait: the retry shows none.)
-    EXPECT_EQ(
-        play(
-            R"({"steps": [{"closeAd": true}, {"expect": {"scene": "GamePlay"}}, {"press": "HUD/Fail/Restart"},
-        {"expect": {"adOpen": false}}, {"wait": 0.5}, {"expect": {"scene": "GamePlay"}},
-        {"expect": {"inactive": "HUD/Fail"}}]})"),
-        std::vector<std::string>{});
+    // Closed, the fail panel takes every press on the screen: the HUD under it is not live.
+    EXPECT_EQ(play(R"({"steps": [{"closeAd": true}, {"press": "HUD/PauseButton"}]})"),
+              (std::vector<std::string>{
+                  "test: steps[1]: the button HUD/PauseButton cannot be pressed: it is covered by HUD/Fail"}));
+    // The extra-time offer replaces the fail panel instead of stacking on it, and is made once. (No
+    // interstitial at the pause: the reload after the last one was a second of game time away at
+    // the fail panel's time scale.)
+    EXPECT_EQ(play(R"({"steps": [{"press": "HUD/Fail/ExtraTime"},
+        {"expect": {"all": [{"active": "HUD/Extra"}, {"inactive": "HUD/Fail"}]}}, {"press": "HUD/Extra/Yes"},
+        {"expect": {"all": [{"inactive": "HUD/Extra"}, {"inactive": "HUD/Fail"}]}}, {"wait": 1},
+        {"press": "HUD/PauseButton"}, {"expect": {"active": "HUD/Pause"}}, {"press": "HUD/Pause/Resume"},
+        {"until": {"adOpen": true}, "timeout": 40}, {"closeAd": true},
+        {"expect": {"all": [{"active": "HUD/Fail"}, {"inactive": "HUD/Fail/ExtraTime"}]}}]})"),
+              std::vector<std::string>{});
+    // (The next interstitial is a second of game time after the last, which at the fail panel's
+    // time scale is a long wait: the retry shows none.)
+    EXPECT_EQ(play(R"({"steps": [{"press": "HUD/Fail/Restart"}, {"expect": {"adOpen": false}}, {"wait": 0.5},
+        {"expect": {"scene": "GamePlay"}}, {"expect": {"inactive": "HUD/Fail"}}]})"),
+              std::vector<std::string>{});
 }

@@ -304,9 +304,20 @@ def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565
     return obj(name, None, comps, active=active)
 
 
-def panel(name, title, buttons, colour="#FFFFFFE0"):
-    return obj(name, None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [720, 480]), comp("Image", {"color": colour})],
-               [obj("Title", None, [rect([0.5, 0], [0.5, 0], [0, 60], [700, 80]), comp("Text", {"text": title, "fontSize": 44})])]
+PANELS = ["Win", "Fail", "Extra", "Pause"]
+
+
+def panel(name, title, buttons, colour="#FFFFFF", size=(720, 480), extra=None):
+    """A full-screen panel: a dim backdrop that takes every touch on the screen (the HUD under it is
+    not live), an opaque card in the middle with the title at its top, and the buttons (placed
+    from the middle). Showing one panel hides the others, so panels never stack."""
+    w, h = size
+    others = [set_active("HUD/" + p, False) for p in PANELS if p != name]
+    return obj(name, None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#00000099"}),
+                            on_enable(on=others)] + (extra or []),
+               [obj("Card", None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [w, h]), comp("Image", {"color": colour})]),
+                obj("Title", None, [rect([0.5, 0.5], [0.5, 0.5], [0, -h / 2 + 60], [w - 20, 80]),
+                                    comp("Text", {"text": title, "fontSize": 44})])]
                + buttons, active=False)
 
 
@@ -316,23 +327,32 @@ TM = "TimelineManager"
 
 def hud():
     c = [0.5, 0.5]
+    # Banners: a top banner while the win, fail or pause panel is up; the pause panel also shows
+    # the medium rectangle beside its card (the top banner's component last, so that closing the
+    # panel leaves no banner over the HUD).
     win = panel("Win", "Well done!", [
-        obj("Earnings", None, [rect([0.5, 0], [0.5, 0], [0, 140], [600, 60]), comp("Text", {"text": "", "fontSize": 32})]),
+        obj("Earnings", None, [rect(c, c, [0, -100], [600, 60]), comp("Text", {"text": "", "fontSize": 32})]),
         button("Next", "Next", [call(GM, GM, "Next")], c, c, [0, 40]),
         button("Restart", "Replay", [call(GM, GM, "Restart")], c, c, [-280, 150]),
         button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 150]),
-        button("FreeCash", "Free cash", [call(GM, GM, "FreeCash_Fun")], c, c, [0, 150])])
+        button("FreeCash", "Free cash", [call(GM, GM, "FreeCash_Fun")], c, c, [0, 150])],
+        size=(880, 480), extra=[comp("admobbanner")])
+    # The extra-time offer is made once: either answer takes its button off the fail panel.
+    used = set_active("HUD/Fail/ExtraTime", False)
     fail = panel("Fail", "Time is up", [
         button("ExtraTime", "Extra time", [call(GM, GM, "ExtraTimeFunction")], c, c, [0, 0]),
         button("Restart", "Retry", [call(GM, GM, "Restart")], c, c, [-280, 130]),
         button("Skip", "Skip level", [call(GM, GM, "SkipYes")], c, c, [0, 130]),
-        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 130])], colour="#FFEBEEE8")
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 130])],
+        colour="#FFEBEE", size=(880, 480), extra=[comp("admobbanner")])
     extra = panel("Extra", "Thirty more seconds?", [
-        button("Yes", "Yes", [call(GM, GM, "ExtraTimeYes"), call("HUD/Fail", "SceneObject", "SetActive", False)], c, c, [-160, 60]),
-        button("No", "No", [call(GM, GM, "ExtraTimeNo")], c, c, [160, 60])])
+        button("Yes", "Yes", [call(GM, GM, "ExtraTimeYes"), used, set_active("HUD/Fail", False)], c, c, [-160, 40]),
+        button("No", "No", [used, call(GM, GM, "ExtraTimeNo")], c, c, [160, 40])],
+        colour="#E8F5E9", size=(600, 320))
     pause = panel("Pause", "Paused", [
-        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 60]),
-        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 60])])
+        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 40]),
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 40])],
+        size=(600, 320), extra=[comp("nativebanner"), comp("admobbanner")])
     loading = obj("Loading", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#000000D0"})],
                   [obj("Text", None, [rect(c, c, [0, 0], [600, 80]),
                                       comp("Text", {"text": "Loading...", "fontSize": 44, "color": "#FFFFFF"})])], active=False)
