@@ -1,11 +1,19 @@
-// One frame of the mission controller's countdown with its display. Target: at most 300 ns, and no
-// heap allocation in a frame whose displayed text does not change.
+// Mission costs. BM_CountdownFrame: one frame of the mission controller's countdown with its
+// display (at most 300 ns, no heap allocation while the displayed text does not change).
+// BM_MissionFrame/<level>: one whole frame of the real mission scene in that level, settled (ten
+// seconds after the level started, the player standing), with the heap allocations per frame and
+// the median and 99th percentile of the single frames' times. Goals: p50 at most 5 µs in every
+// level and no allocation in a steady frame.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "bench/CountingAllocator.h"
-#include "mission/GameManager.h"
 #include "game/RegisterAll.h"
+#include "mission/GameManager.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -50,6 +58,43 @@ void BM_CountdownFrame(benchmark::State& state) {
     state.counters["frames_with_same_text"] = benchmark::Counter(double(unchanged));
 }
 BENCHMARK(BM_CountdownFrame);
+
+void BM_MissionFrame(benchmark::State& state) {
+    const int level = int(state.range(0));
+    World::Options options;
+    options.assetsRoot = NANADAY_SCENES_DIR;
+    World world(std::move(options));
+    world.settings().setInt("CurentLevel", level);
+    if (!world.loadSceneNow("GamePlay")) {
+        state.SkipWithError("the mission scene did not load");
+        return;
+    }
+    constexpr float kFrame = 1.0f / 60.0f;
+    world.runFrames(600, kFrame);  // the opening cutscene and the first steps settle
+    game::GameManager* gm = game::GameManager::instance.get();
+    if (!gm || world.timeScale() != 1.0f) {
+        state.SkipWithError("the level did not settle");
+        return;
+    }
+    gm->Timer = 1e7f;  // the countdown never runs out while we measure
+
+    std::vector<float> samples(size_t(1) << 21);
+    size_t taken = 0;
+    uint64_t allocs = bench::allocationCount();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        world.frame(kFrame);
+        auto t1 = std::chrono::steady_clock::now();
+        if (taken < samples.size()) samples[taken++] = std::chrono::duration<float, std::micro>(t1 - t0).count();
+    }
+    state.counters["allocs"] = benchmark::Counter(double(bench::allocationCount() - allocs) / double(state.iterations()));
+    std::sort(samples.begin(), samples.begin() + long(taken));
+    if (taken) {
+        state.counters["p50_us"] = samples[taken / 2];
+        state.counters["p99_us"] = samples[std::min(taken - 1, taken * 99 / 100)];
+    }
+}
+BENCHMARK(BM_MissionFrame)->DenseRange(0, 14)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -681,15 +681,16 @@ bool Impl::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
     auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
     auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
     simplex.reset();
-    btGjkPairDetector gjk(sa, sb, &simplex, &epa);
+    // GJK alone: separated shapes give their distance (margins included); shapes whose cores
+    // intersect give no closest points at all, which is an overlap. No depth solver runs: the
+    // contact reports only need yes or no.
+    btGjkPairDetector gjk(sa, sb, &simplex, nullptr);
     btGjkPairDetector::ClosestPointInput in;
     in.m_transformA = a.getWorldTransform();
     in.m_transformB = b.getWorldTransform();
     btPointCollector out;
     gjk.getClosestPoints(in, out, nullptr);
-    if (out.m_hasResult) return out.m_distance <= 0;
-    // No answer (deep overlap the penetration solver gave up on): the cores intersect.
-    return true;
+    return !out.m_hasResult || out.m_distance <= 0;
 }
 
 void Impl::collectContacts() {

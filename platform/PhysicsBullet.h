@@ -11,10 +11,10 @@
 //   - collision filter groups keep the layers apart: bodies meet static solids and other bodies;
 //     detection objects of bodies meet every detection object; static ones never meet each other.
 //   - the dispatcher skips detection-detection pairs; after the step those pairs are tested with
-//     GJK on the broadphase's pair list, which gives the trigger contacts.
+//     GJK on the broadphase's pair list, which gives the trigger contacts. The test only answers
+//     whether the shapes (margins included) overlap: no penetration depth is worked out.
 
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -137,9 +137,8 @@ struct Impl {
     std::vector<PairKey> contacts;  // sorted; pairs in contact after the last step
     std::vector<PairKey> scratch;
 
-    // GJK for contact tests.
+    // GJK for the yes/no overlap tests (no penetration depth is ever asked for).
     btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver epa;
 
     void addProxy(Collider& c);
     void removeProxy(Collider& c);
