@@ -167,6 +167,45 @@ TEST_F(PhysicsFixture, StaticPairsAndPairsWithoutATriggerReportNothing) {
     EXPECT_TRUE(take().empty()) << "zone/wall are both static; solid/other has no trigger";
 }
 
+TEST(PhysicsContacts, FromDeepInsideToJustApartEachShapeIsInContactOrNot) {
+    // A ball of radius 0.5 against a zone at the origin: a box of half size 1, a capsule of radius
+    // 0.5 standing 2 high, a sphere of radius 1. Centres together is the deepest overlap there is.
+    struct Case {
+        const char* zone;
+        float x;
+        bool contact;
+    };
+    const Case cases[] = {{"box", 0, true},     {"box", 1.49f, true},     {"box", 1.51f, false},
+                          {"capsule", 0, true}, {"capsule", 0.99f, true}, {"capsule", 1.01f, false},
+                          {"sphere", 0, true},  {"sphere", 1.49f, true},  {"sphere", 1.51f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " at x = " + std::to_string(c.x));
+        World world;
+        auto& zone = world.createObject("Zone");
+        Collider* z = nullptr;
+        if (std::string(c.zone) == "box") {
+            auto& box = zone.addComponent<BoxCollider>();
+            box.setSize({2, 2, 2});
+            z = &box;
+        }
+        if (std::string(c.zone) == "capsule") z = &zone.addComponent<CapsuleCollider>();
+        if (std::string(c.zone) == "sphere") {
+            auto& sphere = zone.addComponent<SphereCollider>();
+            sphere.setRadius(1);
+            z = &sphere;
+        }
+        z->setTrigger(true);
+        auto& ball = world.createObject("Ball");
+        ball.transform().setPosition({c.x, 0, 0});
+        auto& b = ball.addComponent<SphereCollider>();
+        ball.addComponent<RigidBody>().setKinematic(true);
+        world.frame(0.02f);
+        EXPECT_EQ(world.module<PhysicsWorld>().inContact(*z, b), c.contact);
+        EXPECT_EQ(world.module<PhysicsWorld>().overlapBox({c.x, 0, 0}, {0.5f, 0.5f, 0.5f}).size(), c.contact ? 2u : 1u)
+            << "a box around the ball finds the zone exactly when the ball touches it";
+    }
+}
+
 TEST_F(PhysicsFixture, OverlapBoxReturnsCollidersInCreationOrderOnEveryRun) {
     auto run = [](bool reverseLayout) {
         World w;
