@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "common/GameVocabulary.h"
+#include "common/StoredProgress.h"
 #include "frontend/FrontendCommon.h"
 #include "frontend/ProgressLoading.h"
-#include "common/GameVocabulary.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -113,7 +114,7 @@ void LevelSelection::Loading(const std::string& levelName) {
 
 void LevelSelection::FreeCash_Fun() {
     engine::StoredSettings& s = world().settings();
-    s.setInt(keys::Cash, s.getInt(keys::Cash) + 300);
+    addToStored(s, keys::Cash, 300);
     if (CashText) CashText->setText(std::to_string(s.getInt(keys::Cash)));
 }
 

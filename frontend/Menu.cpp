@@ -1,8 +1,9 @@
 #include "frontend/Menu.h"
 
+#include "common/GameVocabulary.h"
+#include "common/StoredProgress.h"
 #include "frontend/FrontendCommon.h"
 #include "frontend/ProgressLoading.h"
-#include "common/GameVocabulary.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -54,7 +55,7 @@ void Menu::TestUnlockLevels() {
 
 void Menu::FreeCash_Fun() {
     engine::StoredSettings& s = world().settings();
-    s.setInt(keys::Cash, s.getInt(keys::Cash) + 300);
+    addToStored(s, keys::Cash, 300);
     if (CashText) CashText->setText(std::to_string(s.getInt(keys::Cash)));
 }
 

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "ads/Ads.h"
+#include "common/CarComponents.h"
+#include "common/StoredProgress.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
-#include "common/CarComponents.h"
 #include "mission/Countdown.h"
 #include "platform/Invariant.h"
 #include "platform/Log.h"
@@ -233,15 +234,17 @@ void GameManager::ExtraTimeNo() {
 void GameManager::LevelCompletefunction() {
     engine::StoredSettings& s = world().settings();
     if (!s.hasKey(keys::Cash)) s.setInt(keys::Cash, 300);
-    s.setInt(keys::Cash, s.getInt(keys::Cash) + 300);
-    if (s.getInt(keys::CurentLevel) == s.getInt(keys::UnlockedLevel))
-        s.setInt(keys::UnlockedLevel, s.getInt(keys::UnlockedLevel) + 1);
+    addToStored(s, keys::Cash, 300);
+    // The level played is the checked one: a stored "CurentLevel" outside 0 to 14 was played as
+    // level 0, so it is that level that is won (and stored, so that Next goes on from it).
+    if (s.getInt(keys::CurentLevel) != currentLevel) s.setInt(keys::CurentLevel, currentLevel);
+    if (currentLevel == s.getInt(keys::UnlockedLevel)) addToStored(s, keys::UnlockedLevel, 1);
     LevelCompleteStuff();
 }
 
 void GameManager::LevelCompleteStuff() {
     engine::StoredSettings& s = world().settings();
-    if (s.getInt(keys::CurentLevel) == 14) s.setInt(keys::CurentLevel, 0);
+    if (currentLevel == 14) s.setInt(keys::CurentLevel, 0);
     if (GameWinPanel) GameWinPanel->setActive(true);
     world().setTimeScale(1);
 }
@@ -280,9 +283,11 @@ void GameManager::Menu() {
 
 void GameManager::SkipYes() {
     engine::StoredSettings& s = world().settings();
+    // A skip skips the level played (see LevelCompletefunction), not a stored value outside 0 to 14.
+    if (s.getInt(keys::CurentLevel) != currentLevel) s.setInt(keys::CurentLevel, currentLevel);
     if (s.getInt(keys::CurentLevel) <= 13) {
         s.setInt(keys::CurentLevel, s.getInt(keys::CurentLevel) + 1);
-        s.setInt(keys::UnlockedLevel, s.getInt(keys::UnlockedLevel) + 1);
+        addToStored(s, keys::UnlockedLevel, 1);
     }
     world().setTimeScale(1);
     if (loading) loading->setActive(true);
@@ -292,7 +297,7 @@ void GameManager::SkipYes() {
 
 void GameManager::FreeCash_Fun() {
     engine::StoredSettings& s = world().settings();
-    s.setInt(keys::Cash, s.getInt(keys::Cash) + 300);
+    addToStored(s, keys::Cash, 300);
     if (Earnings) Earnings->setText(std::to_string(s.getInt(keys::Cash)));
 }
 

@@ -187,6 +187,9 @@ TEST_F(LevelScreen, FreeCashAndClick) {
     open();
     screen().FreeCash_Fun();
     EXPECT_EQ(component<Text>("CashText").text, "900");
+    world->settings().setInt(game::keys::Cash, 2147483647 - 299);
+    screen().FreeCash_Fun();
+    EXPECT_EQ(component<Text>("CashText").text, "2147483647") << "saturates, never wraps";
     screen().PressButton();
     EXPECT_EQ(playedClips(), std::vector<std::string>{"Click"});
 }

@@ -106,6 +106,10 @@ TEST_F(MainMenu, FreeCashAddsThreeHundredToTheStoredCashAndShowsIt) {
     menu().FreeCash_Fun();
     EXPECT_EQ(component<Text>("CashText").text, "600");
     EXPECT_EQ(world->settings().getInt(game::keys::Cash), 600);
+    // Near the 32-bit maximum the cash stops there instead of wrapping negative.
+    world->settings().setInt(game::keys::Cash, 2147483647 - 1);
+    menu().FreeCash_Fun();
+    EXPECT_EQ(component<Text>("CashText").text, "2147483647");
 }
 
 TEST_F(MainMenu, PlayWaitsOneAndAHalfSecondsThenLoadsTheCharacterSelectionWithAReadout) {

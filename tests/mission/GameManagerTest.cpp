@@ -2,6 +2,8 @@
 // stored progress, time scale and the interstitial requests.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MissionFixture.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
@@ -163,6 +165,48 @@ TEST(GameManagerProgress, SkipsAndFreeCash) {
     last.gm->SkipYes();
     EXPECT_EQ(last.stored("CurentLevel"), 14) << "a skip at level 14 replays it";
     EXPECT_EQ(last.stored("UnlockedLevel"), 0);
+}
+
+// Near the top of the 32-bit range the cash and the unlocked level stop at the maximum instead of
+// wrapping negative.
+TEST(GameManagerProgress, CashAndUnlocksSaturateAtTheMaximum) {
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    Mission m(3);
+    m.world.settings().setInt("Cash", max - 100);
+    m.world.settings().setInt("UnlockedLevel", 3);
+    m.begin();
+    m.gm->LevelCompletefunction();
+    EXPECT_EQ(m.stored("Cash"), max);
+    EXPECT_EQ(m.stored("UnlockedLevel"), 4);
+    m.gm->FreeCash_Fun();
+    EXPECT_EQ(m.stored("Cash"), max);
+    EXPECT_EQ(m.earnings->text, std::to_string(max));
+
+    Mission skip(5);
+    skip.world.settings().setInt("UnlockedLevel", max);
+    skip.begin();
+    skip.gm->SkipYes();
+    EXPECT_EQ(skip.stored("UnlockedLevel"), max);
+    EXPECT_EQ(skip.stored("CurentLevel"), 6);
+}
+
+// A stored level outside 0 to 14 is played as level 0, and it is level 0 that a win or a skip
+// counts: it unlocks level 1 and Next goes on to it (not to 28, which would play level 0 again).
+TEST(GameManagerProgress, WinsAndSkipsCountTheLevelPlayedNotABrokenStoredOne) {
+    Mission m(27);
+    m.begin();
+    m.gm->LevelCompletefunction();
+    EXPECT_EQ(m.stored("UnlockedLevel"), 1);
+    EXPECT_EQ(m.stored("CurentLevel"), 0);
+    m.gm->Next();
+    EXPECT_EQ(m.stored("CurentLevel"), 1);
+
+    Mission skip(-4);
+    skip.world.settings().setInt("UnlockedLevel", 2);
+    skip.begin();
+    skip.gm->SkipYes();
+    EXPECT_EQ(skip.stored("CurentLevel"), 1);
+    EXPECT_EQ(skip.stored("UnlockedLevel"), 3);
 }
 
 TEST(GameManagerTime, PauseFailAndExtraTimeOfferedOncePerScene) {
