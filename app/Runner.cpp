@@ -38,10 +38,14 @@ int stopSignal() {
 
 std::filesystem::path findScenesDir(const Options& options, const std::filesystem::path& exe) {
     if (!options.scenesDir.empty()) return options.scenesDir;
+    return exe.parent_path().parent_path() / "share" / "nanaday" / "scenes";
+}
+
+std::filesystem::path executablePath(const char* argv0) {
     std::error_code ec;
-    auto installed = exe.parent_path().parent_path() / "share" / "nanaday" / "scenes";
-    if (std::filesystem::exists(installed / "build.json", ec)) return installed;
-    return NANADAY_SCENES_DIR;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && self.is_absolute()) return self;
+    return std::filesystem::absolute(argv0 ? argv0 : "nanaday", ec);
 }
 
 engine::NetworkReachability networkFromOption(const std::string& value) {

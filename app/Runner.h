@@ -19,9 +19,12 @@ namespace app {
 
 constexpr int kExitUnsaved = 4;
 
-// The scenes folder: --scenes-dir, then the installed share folder next to the executable, then
-// the source tree the program was built from.
+// The scenes folder: --scenes-dir, else share/nanaday/scenes beside the executable's folder (an
+// install, or the build tree, which links it to the source scenes).
 std::filesystem::path findScenesDir(const Options& options, const std::filesystem::path& exe);
+
+// The running executable's own path, whatever argv[0] says (started from PATH it is a bare name).
+std::filesystem::path executablePath(const char* argv0);
 
 // --network value to reachability ("auto" asks the operating system).
 engine::NetworkReachability networkFromOption(const std::string& value);

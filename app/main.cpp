@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
         return 2;
     }
-    std::filesystem::path exe = std::filesystem::absolute(argv[0]);
+    std::filesystem::path exe = app::executablePath(argv[0]);
     if (!o.headless) {
         int status = app::runDesktop(o, exe);
         if (status != 3) return app::exitStatus(status);
