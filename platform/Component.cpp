@@ -55,14 +55,15 @@ void TimedSequence::promise_type::unhandled_exception() {
     }
 }
 
-std::coroutine_handle<> TimedSequence::await_suspend(Handle parent) noexcept {
+bool TimedSequence::await_suspend(Handle parent) noexcept {
     awaitingParent_ = parent;
     h_.promise().parent = parent;
     auto& w = parent.promise().wait;
     w = {};
     w.kind = SequenceWait::Kind::Child;
     parent.promise().child = h_;
-    return h_;  // run the nested sequence now, until its first wait
+    h_.resume();  // run the nested sequence now, until its first wait
+    return !h_.done();
 }
 
 void TimedSequence::await_resume() noexcept {

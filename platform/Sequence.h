@@ -4,6 +4,12 @@
 // It stops when its object leaves the active hierarchy or its component is destroyed, not when the
 // component is only disabled. Awaiting another TimedSequence runs it as a nested sequence.
 //
+// Hand-offs between a parent and its nested sequence are plain calls and returns, never symmetric
+// transfer (an awaiter returning a coroutine handle): that needs tail calls, which WebAssembly
+// without its tail-call extension lacks. A parent starts its child from await_suspend and stays
+// running when the child ends before its first wait; a child that ends later suspends for good, and
+// whoever resumed it (World::resumeSequence) resumes the parents that were waiting on it.
+//
 // Note on awaiters: g++ 12 destroys a temporary awaiter of a co_await expression twice when its
 // destructor is not trivial. Our awaiters are therefore trivially destructible (they hand what they
 // own to the promise), and TimedSequence's destructor is safe to run twice on the same object.
@@ -21,8 +27,8 @@ class AsyncOperation;
 struct SequenceWait {
     enum class Kind { None, Frame, Seconds, Until, Operation, Child };
     Kind kind = Kind::None;
-    uint64_t frame = 0;   // the frame in which the wait began
-    double until = 0.0;   // scaled time for Seconds
+    uint64_t frame = 0;  // the frame in which the wait began
+    double until = 0.0;  // scaled time for Seconds
     std::function<bool()> condition;
     std::shared_ptr<AsyncOperation> operation;
 };
@@ -39,15 +45,8 @@ public:
             return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        struct FinalAwaiter {
-            bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                if (h.promise().parent) return h.promise().parent;
-                return std::noop_coroutine();
-            }
-            void await_resume() noexcept {}
-        };
-        FinalAwaiter final_suspend() noexcept { return {}; }
+        // Suspends at its end; the resumer hands control back to the parent.
+        std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
@@ -80,7 +79,9 @@ public:
 
     // Nesting: co_await childSequence();
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    // Runs the nested sequence until its first wait; false (the parent goes on at once) when it
+    // ended before waiting.
+    bool await_suspend(Handle parent) noexcept;
     void await_resume() noexcept;
 
 private:

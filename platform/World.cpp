@@ -561,6 +561,11 @@ bool World::resumeSequence(Sequence& s) {
     while (h.promise().child && !h.promise().child.done()) h = h.promise().child;
     ++s.running;
     h.resume();
+    // A nested sequence that ended hands back to the parent waiting on it, and so on up.
+    while (h.done() && h.promise().parent) {
+        h = h.promise().parent;
+        h.resume();
+    }
     --s.running;
     if (!s.stopped && (s.handle.done() || s.handle.promise().failed)) {
         s.stopped = true;

@@ -1,8 +1,8 @@
 // Delayed calls and timed sequences against scaled time, deactivation, disabling and destruction.
 #include <gtest/gtest.h>
 
-#include "platform/Log.h"
 #include "platform/FieldCodecs.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 
 using namespace engine;
@@ -37,6 +37,33 @@ public:
         trace.push_back("parent begin");
         co_await child();
         trace.push_back("parent end");
+    }
+    TimedSequence instant(int n) {
+        trace.push_back("instant " + std::to_string(n));
+        co_return;
+    }
+    TimedSequence middle() {
+        trace.push_back("middle begin");
+        co_await instant(1);
+        co_await child();
+        co_await instant(2);
+        trace.push_back("middle end");
+    }
+    TimedSequence outer() {
+        trace.push_back("outer begin");
+        co_await middle();
+        co_await instant(3);
+        trace.push_back("outer end");
+        co_await NextFrame{};
+        trace.push_back("outer next frame");
+    }
+    TimedSequence manyInstant(int count) {
+        for (int i = 0; i < count; ++i) co_await counted();
+        trace.push_back("all done");
+    }
+    TimedSequence counted() {
+        ++fired;
+        co_return;
     }
     TimedSequence forever() {
         for (;;) {
@@ -153,6 +180,25 @@ TEST_F(TimingTest, NestedSequenceRunsInsideItsParent) {
     EXPECT_EQ(t.trace, (std::vector<std::string>{"parent begin", "child begin", "child end", "parent end"}));
 }
 
+TEST_F(TimingTest, NestedSequencesThatEndWithoutWaitingAndDeepChainsGoOnInTheSameFrame) {
+    t.startSequence(t.outer());
+    EXPECT_EQ(t.trace, (std::vector<std::string>{"outer begin", "middle begin", "instant 1", "child begin"}));
+    world.runFor(0.5);
+    // The child's end runs the rest of both parents in the frame it ends, up to the next wait.
+    EXPECT_EQ(t.trace,
+              (std::vector<std::string>{"outer begin", "middle begin", "instant 1", "child begin",
+                                        "child end", "instant 2", "middle end", "instant 3", "outer end"}));
+    world.frame(1.0f / 60);
+    EXPECT_EQ(t.trace.back(), "outer next frame");
+    EXPECT_EQ(world.runningSequenceCount(), 0u);
+}
+
+TEST_F(TimingTest, ManyNestedSequencesInARowDoNotGrowTheStack) {
+    t.startSequence(t.manyInstant(200000));
+    EXPECT_EQ(t.fired, 200000);
+    EXPECT_EQ(t.trace, std::vector<std::string>{"all done"});
+}
+
 TEST_F(TimingTest, SequencesStopWithDeactivationOrDestructionButNotWithDisabling) {
     t.startSequence(t.forever());
     world.runFrames(2);
@@ -178,5 +224,6 @@ TEST_F(TimingTest, StartingOnAnInactiveObjectIsAnError) {
     obj.setActive(false);
     t.startSequence(t.forever());
     EXPECT_TRUE(t.trace.empty());
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Coroutine couldn't be started because the game object 'T' is inactive!"));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Coroutine couldn't be started because the game object 'T' is inactive!"));
 }
