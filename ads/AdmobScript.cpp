@@ -1,10 +1,9 @@
 #include "ads/AdmobScript.h"
 
-#include <charconv>
-
 #include "ads/Ads.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -18,9 +17,7 @@ static_assert(std::char_traits<char>::length(adconfig::BannerKeyword) == 18, "th
 
 // A number as the log shows it: the shortest text that reads back as the same value.
 std::string numberText(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return engine::shortestText(v);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <iostream>
 
-#include "app/Desktop.h"
 #include "app/Options.h"
+#ifndef NANADAY_NO_WINDOW
+#include "app/Desktop.h"
+#endif
 #include "app/Runner.h"
 #include "platform/Log.h"
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path exe = app::executablePath(argv[0]);
+#ifndef NANADAY_NO_WINDOW
     if (!o.headless) {
         int status = app::runDesktop(o, exe);
         if (status != 3) return app::exitStatus(status);
@@ -36,5 +39,6 @@ int main(int argc, char** argv) {
         }
         engine::Log::info("Running headless instead.");
     }
+#endif
     return app::exitStatus(app::runHeadless(o, exe));
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/NumberText.h"
+
 namespace game {
 
 size_t formatCountdown(float timer, char* buf) {
@@ -19,10 +21,7 @@ size_t formatCountdown(float timer, char* buf) {
 }
 
 std::string formatFloat(float value) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return "0";
-    return std::string(buf, end);
+    return engine::shortestText(value);
 }
 
 }  // namespace game

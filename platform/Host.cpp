@@ -1,8 +1,12 @@
 #include "platform/Host.h"
 
 #include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include "platform/Log.h"
 
@@ -15,6 +19,25 @@ std::filesystem::path defaultSaveDirectory() {
     return std::filesystem::current_path() / ".nanaday";
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page: the browser's own idea (navigator.onLine); under node: its interface list.
+// clang-format off
+EM_JS(int, nanadayNetworkUp, (), {
+    if (typeof navigator !== 'undefined' && typeof navigator.onLine === 'boolean') return navigator.onLine ? 1 : 0;
+    if (typeof process === 'object' && typeof require === 'function') {
+        const all = require('os').networkInterfaces();
+        for (const name in all)
+            for (const a of all[name])
+                if (!a.internal) return 1;
+    }
+    return 0;
+});
+// clang-format on
+
+bool anyNetworkInterfaceUp() {
+    return nanadayNetworkUp() != 0;
+}
+#else
 bool anyNetworkInterfaceUp() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
@@ -29,6 +52,7 @@ bool anyNetworkInterfaceUp() {
     freeifaddrs(list);
     return up;
 }
+#endif
 
 void HeadlessHost::openUrl(const std::string& address) {
     openedUrls.push_back(address);

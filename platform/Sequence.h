@@ -14,13 +14,23 @@
 // destructor is not trivial. Our awaiters are therefore trivially destructible (they hand what they
 // own to the promise), and TimedSequence's destructor is safe to run twice on the same object.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+#include <experimental/coroutine>  // the browser build's library predates <coroutine>
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
 namespace engine {
+
+#if __has_include(<coroutine>)
+namespace coro = std;
+#else
+namespace coro = std::experimental;
+#endif
 
 class AsyncOperation;
 
@@ -37,20 +47,20 @@ class TimedSequence {
 public:
     struct promise_type {
         SequenceWait wait;
-        std::coroutine_handle<promise_type> parent;
-        std::coroutine_handle<promise_type> child;
+        coro::coroutine_handle<promise_type> parent;
+        coro::coroutine_handle<promise_type> child;
         bool failed = false;
 
         TimedSequence get_return_object() {
-            return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));
+            return TimedSequence(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         // Suspends at its end; the resumer hands control back to the parent.
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     TimedSequence() = default;
     explicit TimedSequence(Handle h) : h_(h) {}

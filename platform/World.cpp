@@ -27,6 +27,29 @@ public:
     int framesAtReady = 0;
     SceneParseResult result;
 
+    // Main-thread loading in steps, one per frame end: the file's text, then its parse.
+    bool stepped = false;
+    int stagesDone = 0;
+    static constexpr int kStages = 2;
+    std::string text, label;
+
+    void step(AssetDB& assets) {
+        if (stagesDone++ == 0) {
+            std::string error;
+            auto t = assets.sceneText(name, label, error);
+            if (!t) {
+                result.errors.push_back(error);
+                finished = true;
+                return;
+            }
+            text = std::move(*t);
+        } else {
+            result = parseSceneText(text, label, assets);
+            text = {};
+            finished = true;
+        }
+    }
+
     ~SceneFileLoad() {
         if (worker.joinable()) worker.join();
     }
@@ -47,7 +70,7 @@ SceneParseResult parseNamedScene(AssetDB& assets, const std::string& name) {
 
 World::World() : World(Options{}) {}
 
-World::World(Options o) : deterministic_(o.deterministic) {
+World::World(Options o) : deterministic_(o.deterministic), backgroundLoads_(o.backgroundLoads) {
     host_ = o.host ? std::move(o.host) : std::make_unique<HeadlessHost>();
     if (!o.assetsRoot.empty()) {
         std::string err;
@@ -648,12 +671,16 @@ bool World::beginSceneSwap(const std::string& name, std::shared_ptr<AsyncOperati
     if (op) {
         load->async = true;
         load->ops.push_back(op);
-        SceneFileLoad* raw = load.get();
-        AssetDB* assets = &assets_;
-        load->worker = std::thread([raw, assets] {
-            raw->result = parseNamedScene(*assets, raw->name);
-            raw->finished = true;
-        });
+        if (backgroundLoads_ == BackgroundLoads::Frames) {
+            load->stepped = true;
+        } else {
+            SceneFileLoad* raw = load.get();
+            AssetDB* assets = &assets_;
+            load->worker = std::thread([raw, assets] {
+                raw->result = parseNamedScene(*assets, raw->name);
+                raw->finished = true;
+            });
+        }
     }
     pendingLoad_ = std::move(load);
     return true;
@@ -690,6 +717,16 @@ void World::finishPendingLoad() {
         }
         adoptScene(std::move(r.root), pending->name);
         return;
+    }
+    if (!load.finished && load.stepped) {
+        // One step per frame; a deterministic world takes them all at once, as it joins a thread.
+        do load.step(assets_);
+        while (!load.finished && deterministic_);
+        if (!load.finished) {
+            for (auto& o : load.ops)
+                o->progress_ = 0.9f * float(load.stagesDone) / float(SceneFileLoad::kStages);
+            return;
+        }
     }
     if (!load.finished) {
         if (!deterministic_) return;

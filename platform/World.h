@@ -60,9 +60,20 @@ class SceneFileLoad;
 
 class World {
 public:
+    // Where background loads run: on a loader thread, or on the main thread in steps at the
+    // frames' ends (for hosts without threads, such as a browser page). Deterministic worlds
+    // finish either kind at the first frame boundary, so both give the same frames.
+    enum class BackgroundLoads { Thread, Frames };
+#ifdef __EMSCRIPTEN__
+    static constexpr BackgroundLoads kDefaultBackgroundLoads = BackgroundLoads::Frames;
+#else
+    static constexpr BackgroundLoads kDefaultBackgroundLoads = BackgroundLoads::Thread;
+#endif
+
     struct Options {
         std::filesystem::path assetsRoot;
         bool deterministic = true;  // background loads finish at a fixed frame boundary
+        BackgroundLoads backgroundLoads = kDefaultBackgroundLoads;
         std::unique_ptr<Host> host;
         bool openSettings = false;  // read stored settings from the host's save directory (the game does; tests keep them in memory)
     };
@@ -221,6 +232,7 @@ private:
     AssetDB assets_;
     StoredSettings settings_;
     bool deterministic_ = true;
+    BackgroundLoads backgroundLoads_ = kDefaultBackgroundLoads;
 
     std::unique_ptr<SceneObject> sceneRoot_;
     std::unique_ptr<SceneObject> persistentRoot_;

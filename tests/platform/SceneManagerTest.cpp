@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Log.h"
 #include "platform/World.h"
 #include "support/Recorder.h"
 
@@ -34,13 +35,29 @@ public:
     }
 };
 
+void addTestScenes(World& world) {
+    world.assets().addScene("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
+    world.assets().addScene("Two", R"({"objects": [{"name": "B", "components": [{"type": "Recorder"}]}]})");
+    world.assets().addScene("Broken",
+                            R"({"objects": [{"name": "C", "components": [{"type": "NoSuchType"}]}]})");
+}
+
 struct SceneManagerTest : ::testing::Test {
     JournalScope j;
     World world;
-    SceneManagerTest() {
-        world.assets().addScene("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
-        world.assets().addScene("Two", R"({"objects": [{"name": "B", "components": [{"type": "Recorder"}]}]})");
-    }
+    SceneManagerTest() { addTestScenes(world); }
+};
+
+World::Options loadsIn(World::BackgroundLoads where, bool deterministic) {
+    World::Options o;
+    o.backgroundLoads = where;
+    o.deterministic = deterministic;
+    return o;
+}
+
+// Background loads on a loader thread or in steps on the main thread.
+struct BackgroundLoadTest : ::testing::TestWithParam<World::BackgroundLoads> {
+    JournalScope j;
 };
 
 }  // namespace
@@ -108,4 +125,91 @@ TEST_F(SceneManagerTest, BackgroundLoadOfAnUnknownSceneIsDoneAndFailed) {
     auto op = world.loadSceneAsync("Nowhere");
     EXPECT_TRUE(op->isDone());
     EXPECT_TRUE(op->failed());
+}
+
+// A deterministic world gives the same frames whichever way it loads: the browser's runner
+// counts the same frames as the native one.
+TEST_P(BackgroundLoadTest, DeterministicLoadsActivateAtTheSameFrameEitherWay) {
+    World world(loadsIn(GetParam(), true));
+    addTestScenes(world);
+    ASSERT_TRUE(world.loadSceneNow("One"));
+    auto& keeper = world.createObject("Keeper");
+    keeper.dontDestroyOnLoad();
+    auto& l = keeper.addComponent<Loader>();
+    auto op = world.loadSceneAsync("Two");
+    l.startSequence(l.watch(op));
+    world.runFrames(4);
+    EXPECT_EQ(l.seen, (std::vector<float>{0.0f, 0.0f, 0.9f, 0.9f, 1.0f}));
+    EXPECT_EQ(world.activeSceneName(), "Two");
+}
+
+TEST_P(BackgroundLoadTest, ABrokenSceneFailsTheLoadAndTheCurrentSceneStays) {
+    World world(loadsIn(GetParam(), true));
+    addTestScenes(world);
+    ASSERT_TRUE(world.loadSceneNow("One"));
+    LogCapture log;
+    auto op = world.loadSceneAsync("Broken");
+    world.runFrames(4);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(world.activeSceneName(), "One");
+    EXPECT_NE(world.find("A"), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Scene \"Broken\" was not loaded; the current scene stays"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, BackgroundLoadTest,
+                         ::testing::Values(World::BackgroundLoads::Thread, World::BackgroundLoads::Frames),
+                         [](const auto& info) {
+                             return info.param == World::BackgroundLoads::Thread ? "Thread" : "Frames";
+                         });
+
+// On the main thread of a real-time host the load takes a step per frame: the text, then the
+// parse; progress climbs to 0.9, a frame showing 0.9 is drawn, then the new scene takes over.
+TEST(FrameSpreadLoad, StepsOverFramesWithProgressThenActivates) {
+    JournalScope j;
+    World world(loadsIn(World::BackgroundLoads::Frames, false));
+    addTestScenes(world);
+    ASSERT_TRUE(world.loadSceneNow("One"));
+    auto& keeper = world.createObject("Keeper");
+    keeper.dontDestroyOnLoad();
+    auto& l = keeper.addComponent<Loader>();
+    auto op = world.loadSceneAsync("Two");
+    l.startSequence(l.watch(op));
+    world.frame(0.016f);
+    EXPECT_FLOAT_EQ(op->progress(), 0.45f) << "the text is read";
+    EXPECT_EQ(world.activeSceneName(), "One");
+    world.frame(0.016f);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f) << "parsed: loading proper is done";
+    world.frame(0.016f);
+    EXPECT_FALSE(op->isDone()) << "a frame that reads 0.9 is drawn before the scene changes";
+    EXPECT_NE(world.find("A"), nullptr);
+    world.frame(0.016f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed());
+    EXPECT_EQ(world.activeSceneName(), "Two");
+    world.frame(0.016f);
+    EXPECT_EQ(l.seen, (std::vector<float>{0.0f, 0.0f, 0.45f, 0.9f, 0.9f, 1.0f}));
+}
+
+TEST(FrameSpreadLoad, ALaterRequestReplacesALoadHalfWayAndAMissingFileFails) {
+    JournalScope j;
+    World world(loadsIn(World::BackgroundLoads::Frames, false));
+    addTestScenes(world);
+    ASSERT_TRUE(world.loadSceneNow("One"));
+    auto first = world.loadSceneAsync("Two");
+    world.frame(0.016f);
+    auto second = world.loadSceneAsync("One");
+    EXPECT_TRUE(first->isDone() && first->failed()) << "the replaced load ends, failed";
+    for (int i = 0; i < 4; ++i) world.frame(0.016f);
+    EXPECT_TRUE(second->isDone());
+    EXPECT_FALSE(second->failed());
+    EXPECT_EQ(world.activeSceneName(), "One");
+
+    world.assets().buildList().add("Gone", "no-such-file.json");
+    LogCapture log;
+    auto gone = world.loadSceneAsync("Gone");
+    for (int i = 0; i < 4; ++i) world.frame(0.016f);
+    EXPECT_TRUE(gone->isDone() && gone->failed());
+    EXPECT_EQ(world.activeSceneName(), "One");
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Scene \"Gone\" was not loaded; the current scene stays"));
 }
