@@ -19,7 +19,7 @@ std::string InvariantFailure::text() const {
 
 InvariantHandler setInvariantHandler(InvariantHandler handler) { return gHandler.exchange(handler); }
 
-void invariantBroken(std::string_view what, const std::source_location& where) {
+void invariantBroken(std::string_view what, const SourceLocation& where) {
     InvariantFailure f{std::string(what), where.file_name(), static_cast<unsigned>(where.line())};
     if (InvariantHandler h = gHandler.load()) h(f);
     Log::error(f.text());

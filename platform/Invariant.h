@@ -10,12 +10,34 @@
 // as an error and aborts; tests install one that throws (InvariantCapture), so a test sees the
 // break and the checking code stops there. A handler that returns is followed by an abort too.
 
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+#if __has_include(<source_location>)
+using SourceLocation = std::source_location;
+#else
+// The browser build's library predates <source_location>; its compiler has the builtins.
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        SourceLocation s;
+        s.file_ = file;
+        s.line_ = line;
+        return s;
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return line_; }
+
+private:
+    const char* file_ = "";
+    unsigned line_ = 0;
+};
+#endif
 
 struct InvariantFailure {
     std::string what;
@@ -28,10 +50,10 @@ using InvariantHandler = void (*)(const InvariantFailure&);
 // Returns the previous handler; null restores the default (log and abort).
 InvariantHandler setInvariantHandler(InvariantHandler handler);
 
-[[noreturn]] void invariantBroken(std::string_view what, const std::source_location& where);
+[[noreturn]] void invariantBroken(std::string_view what, const SourceLocation& where);
 
 inline void invariant(bool holds, std::string_view what,
-                      const std::source_location& where = std::source_location::current()) {
+                      const SourceLocation& where = SourceLocation::current()) {
     if (!holds) [[unlikely]]
         invariantBroken(what, where);
 }

@@ -176,7 +176,7 @@ MeshPart readPart(const Json& j, size_t index) {
     std::vector<double> nor = attribute(j, "normals", where, 3, true, false, n);
     part.normals.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        Vec3 v(float(nor[3 * i]), float(nor[3 * i + 1]), float(nor[3 * i + 2]));
+        Vec3 v{float(nor[3 * i]), float(nor[3 * i + 1]), float(nor[3 * i + 2])};
         float len = glm::length(v);
         if (!(len > 1e-3f)) fail(where + ".normals[" + number(i) + "]", "a normal of length 0");
         part.normals[i] = v / len;

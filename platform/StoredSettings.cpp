@@ -193,7 +193,12 @@ void StoredSettings::moveAside(const std::string& reason) {
         aside = file_;
         aside += ".corrupt" + (i == 0 ? std::string() : "." + std::to_string(i));
         // Never over an earlier file set aside.
+#ifdef RENAME_NOREPLACE
         int done = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+#else
+        int done = -1;  // no renameat2 (the browser build's C library): look first, below
+        errno = EINVAL;
+#endif
         if (done != 0 && errno == EINVAL) {
             // A file system without that flag: look first (we hold the folder).
             struct stat st {};
