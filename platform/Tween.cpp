@@ -84,23 +84,65 @@ Json FieldCodec<TweenKind>::write(TweenKind k) {
 }
 
 Tween::Tween(const Tween& o)
-    : Component(o), id(o.id), kind(o.kind), from(o.from), to(o.to), fromAlpha(o.fromAlpha), toAlpha(o.toAlpha),
-      duration(o.duration), delay(o.delay), easing(o.easing), local(o.local), playOnStart(o.playOnStart),
-      ignoreTimeScale(o.ignoreTimeScale), onComplete(o.onComplete) {}
+    : Component(o),
+      id(o.id),
+      kind(o.kind),
+      from(o.from),
+      to(o.to),
+      fromAlpha(o.fromAlpha),
+      toAlpha(o.toAlpha),
+      duration(o.duration),
+      delay(o.delay),
+      easing(o.easing),
+      local(o.local),
+      playOnStart(o.playOnStart),
+      ignoreTimeScale(o.ignoreTimeScale),
+      target(o.target),
+      fromCurrent(o.fromCurrent),
+      onComplete(o.onComplete) {}
+
+SceneObject& Tween::subject() const {
+    SceneObject* t = target.get();
+    return t ? *t : sceneObject();
+}
+
+Vec3 Tween::current() const {
+    SceneObject& o = subject();
+    switch (kind) {
+        case TweenKind::Move:
+            if (auto* l = o.getComponent<RectLayout>()) return {l->position.x, l->position.y, 0};
+            return local ? o.transform().localPosition() : o.transform().position();
+        case TweenKind::Scale:
+            return o.transform().localScale();
+        case TweenKind::Fade: {
+            if (auto* g = o.getComponent<CanvasGroup>()) return {g->alpha, 0, 0};
+            if (auto* img = o.getComponent<Image>()) return {img->color.a, 0, 0};
+            if (auto* t = o.getComponent<Text>()) return {t->color.a, 0, 0};
+            return {fromAlpha, 0, 0};
+        }
+    }
+    return from;
+}
 
 void Tween::apply() {
     float f = ease(easing, progress());
+    SceneObject& o = subject();
     switch (kind) {
         case TweenKind::Move: {
             Vec3 p = from + (to - from) * f;
-            if (local) transform().setLocalPosition(p);
-            else transform().setPosition(p);
+            if (auto* l = o.getComponent<RectLayout>())
+                l->position = {p.x, p.y};
+            else if (local)
+                o.transform().setLocalPosition(p);
+            else
+                o.transform().setPosition(p);
             break;
         }
-        case TweenKind::Scale: transform().setLocalScale(from + (to - from) * f); break;
+        case TweenKind::Scale:
+            o.transform().setLocalScale(from + (to - from) * f);
+            break;
         case TweenKind::Fade: {
             float a = fromAlpha + (toAlpha - fromAlpha) * f;
-            SceneObject& o = sceneObject();
             if (auto* g = o.getComponent<CanvasGroup>()) g->alpha = a;
             else if (auto* img = o.getComponent<Image>()) img->color.a = a;
             else if (auto* t = o.getComponent<Text>()) t->color.a = a;
@@ -110,6 +152,13 @@ void Tween::apply() {
 }
 
 void Tween::restart() {
+    if (fromCurrent) {
+        Vec3 now = current();
+        if (kind == TweenKind::Fade)
+            fromAlpha = now.x;
+        else
+            from = now;
+    }
     elapsed_ = 0;
     wait_ = delay;
     direction_ = 1;
@@ -191,6 +240,8 @@ void Tween::reflect() {
         .field("local", &Tween::local)
         .field("playOnStart", &Tween::playOnStart)
         .field("ignoreTimeScale", &Tween::ignoreTimeScale)
+        .field("target", &Tween::target)
+        .field("fromCurrent", &Tween::fromCurrent)
         .field("onComplete", &Tween::onComplete)
         .op("Restart", &Tween::restart)
         .op("PlayBackwards", &Tween::playBackwards)

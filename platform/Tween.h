@@ -1,6 +1,10 @@
 #pragma once
 // Tweens by id on an object: move (position), scale or fade (alpha of the object's CanvasGroup,
-// else its Image, else its Text) between two values over a duration with an easing.
+// else its Image, else its Text) between two values over a duration with an easing. A tween acts
+// on its own object, or on `target` when set (a panel's tween can slide the strip it sits on).
+// Moving an interface element (an object with a RectLayout) moves its layout position (x, y).
+// With `fromCurrent` a restart begins where the target is now, so a slide restarted half-way
+// goes on from there instead of jumping back.
 // restart() plays from the beginning; playBackwards() runs back from where it is now. onComplete
 // fires when a play reaches its end in the direction it runs (forwards: the end, backwards: the
 // beginning). Tweens advance in step 5 of the frame with scaled time (unscaled when asked).
@@ -53,6 +57,8 @@ public:
     bool local = true;  // move in local (parent) space
     bool playOnStart = false;
     bool ignoreTimeScale = false;
+    Ref<SceneObject> target;  // empty: this tween's own object
+    bool fromCurrent = false;
     SceneEventList onComplete;
 
     Tween() = default;
@@ -80,6 +86,8 @@ public:
 
 private:
     void apply();
+    SceneObject& subject() const;
+    Vec3 current() const;  // the target's value now (position, scale, or alpha in x)
     float elapsed_ = 0;
     float wait_ = 0;
     int direction_ = 1;

@@ -103,3 +103,45 @@ TEST(Tweens, FadeSetsTheGroupAlphaAndEasingsKeepTheirEnds) {
     LogCapture log;
     EXPECT_FALSE(world.loadSceneNow("Bad"));
 }
+
+// A panel's tween slides the strip it sits on: it moves the strip's layout position, and a restart
+// half-way goes on from where the strip is.
+TEST(Tweens, AMoveOnAnotherElementSlidesItsLayoutFromWhereItIs) {
+    World world;
+    SceneObject& strip = world.createObject("Strip");
+    auto& layout = strip.addComponent<RectLayout>();
+    SceneObject& panel = world.createObject("Panel1", &strip);
+    auto& t = panel.addComponent<Tween>();
+    t.id = "PanelIn";
+    t.target = Ref<SceneObject>(&strip);
+    t.fromCurrent = true;
+    t.to = {-600, 0, 0};
+    t.duration = 1.0f;
+    t.easing = Easing::Linear;
+    world.runFrames(1);
+    t.restart();
+    world.runFor(0.5);
+    EXPECT_NEAR(layout.position.x, -300.0f, 12.0f);
+    EXPECT_EQ(panel.transform().localPosition(), Vec3(0)) << "the tween's own object stays";
+    EXPECT_EQ(strip.transform().localPosition(), Vec3(0)) << "an element moves by its layout";
+    float halfway = layout.position.x;
+    t.to = {0, 0, 0};
+    t.restart();
+    EXPECT_FLOAT_EQ(layout.position.x, halfway) << "no jump back to a fixed start";
+    world.runFor(1.1);
+    EXPECT_FLOAT_EQ(layout.position.x, 0.0f);
+
+    // A fade from where the alpha is now.
+    auto& group = panel.addComponent<CanvasGroup>();
+    group.alpha = 0.4f;
+    auto& fade = panel.addComponent<Tween>();
+    fade.kind = TweenKind::Fade;
+    fade.fromCurrent = true;
+    fade.toAlpha = 1.0f;
+    fade.duration = 0.5f;
+    world.runFrames(1);
+    fade.restart();
+    EXPECT_FLOAT_EQ(group.alpha, 0.4f);
+    world.runFor(0.6);
+    EXPECT_FLOAT_EQ(group.alpha, 1.0f);
+}
