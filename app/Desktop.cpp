@@ -18,6 +18,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -282,7 +283,14 @@ public:
         engine::Vec2 mouse(io.MousePos.x, io.MousePos.y);
         // Only the topmost element under the pointer takes a click; it is pressed after drawing,
         // since a press may change the hierarchy being walked.
-        engine::Button* pressed = acceptInput && ImGui::IsMouseReleased(0) ? buttonAt(world, mouse) : nullptr;
+        bool released = acceptInput && ImGui::IsMouseReleased(0);
+        // An open drop-down list takes the next click, wherever it lands.
+        bool listTook = released && dropdownClick(mouse);
+        engine::Button* pressed = released && !listTook ? buttonAt(world, mouse) : nullptr;
+        engine::Dropdown* opened = nullptr;
+        if (released && !listTook && !pressed)
+            if (PointerTarget t = pointerTarget(world, mouse); t.element)
+                opened = t.element->getComponent<engine::Dropdown>();
         forEachElement(world, [&](engine::SceneObject& o, const engine::ScreenRect& r) {
             float alpha = engine::CanvasGroup::effectiveAlpha(o);
             ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
@@ -317,8 +325,61 @@ public:
                     ImVec2(c.x + stick->horizontal() * radius, c.y - stick->vertical() * radius),
                     radius * 0.4f, ImGui::GetColorU32(ImVec4(1, 1, 1, 0.8f)));
             }
+            if (auto* list = o.getComponent<engine::Dropdown>(); list && list->isActiveAndEnabled()) {
+                std::string shown = list->selectedText() + "  v";
+                ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(kListFont, FLT_MAX, 0, shown.c_str());
+                dl->AddRectFilled(a, b, toImColor(engine::Color{1, 1, 1, 1}, alpha), 6.0f);
+                dl->AddRect(a, b, ImGui::GetColorU32(ImVec4(0, 0, 0, r.contains(mouse) ? 0.9f : 0.5f)), 6.0f,
+                            0, 2.0f);
+                dl->AddText(ImGui::GetFont(), kListFont, ImVec2(r.x + 12, r.y + (r.height - extent.y) / 2),
+                            ImGui::GetColorU32(ImVec4(0, 0, 0, alpha)), shown.c_str());
+            }
         });
+        drawOpenList(dl, mouse);
         if (pressed) pressed->click();
+        if (opened) open_ = engine::Ref<engine::Dropdown>(opened);
+    }
+
+    // The entries of the open drop-down list, under its box; the entry under the pointer lit.
+    std::vector<engine::ScreenRect> entryRects() const {
+        std::vector<engine::ScreenRect> out;
+        engine::Dropdown* list = open_.get();
+        auto* layout = list && list->isActiveAndEnabled()
+                           ? list->sceneObject().getComponent<engine::RectLayout>()
+                           : nullptr;
+        if (!layout) return out;
+        engine::ScreenRect r = layout->screenRect();
+        for (size_t i = 0; i < list->options.size(); ++i)
+            out.push_back({r.x, r.y + r.height * float(i + 1), r.width, r.height});
+        return out;
+    }
+    void drawOpenList(ImDrawList* dl, engine::Vec2 mouse) {
+        auto rects = entryRects();
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const engine::ScreenRect& e = rects[i];
+            ImVec2 a(e.x, e.y), b(e.x + e.width, e.y + e.height);
+            bool lit = e.contains(mouse) || int(i) == open_->value;
+            dl->AddRectFilled(
+                a, b, ImGui::GetColorU32(lit ? ImVec4(0.85f, 0.92f, 1, 1) : ImVec4(0.97f, 0.97f, 0.97f, 1)));
+            dl->AddRect(a, b, ImGui::GetColorU32(ImVec4(0, 0, 0, 0.3f)));
+            const char* text = open_->options[i].c_str();
+            ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(kListFont, FLT_MAX, 0, text);
+            dl->AddText(ImGui::GetFont(), kListFont, ImVec2(e.x + 12, e.y + (e.height - extent.y) / 2),
+                        ImGui::GetColorU32(ImVec4(0, 0, 0, 1)), text);
+        }
+    }
+    // A click while a list is open: an entry chooses it; anywhere else only closes the list.
+    bool dropdownClick(engine::Vec2 mouse) {
+        if (!open_) return false;
+        auto rects = entryRects();
+        engine::Ref<engine::Dropdown> list = open_;
+        open_ = {};
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(mouse)) {
+                list->setValue(int(i));
+                break;
+            }
+        return !rects.empty();
     }
     // Four pads (left, right, brake, gas) across the controls' rectangle, plus the arrow keys and
     // W, A, S, D.
@@ -344,6 +405,8 @@ public:
 
 private:
     engine::Joystick* dragging_ = nullptr;
+    engine::Ref<engine::Dropdown> open_;
+    static constexpr float kListFont = 28.0f;
 };
 
 // Labels in the 3D scene (door numbers) and navigation markers, projected with the scene's camera.

@@ -329,6 +329,24 @@ void playPress(const ScriptStep& s, Player& p) {
     p.frame();
 }
 
+void playSelect(const ScriptStep& s, Player& p) {
+    const std::string& path = s.text("list");
+    auto* d = componentAt<engine::Dropdown>(p.world, path);
+    std::string covered = d && d->isActiveAndEnabled() ? whyNotReachable(p.world, d->sceneObject()) : "";
+    long index = s.integer("index");
+    if (!d || !d->isActiveAndEnabled())
+        p.fail(s, "no drop-down list on the screen at " + path);
+    else if (!covered.empty())
+        p.fail(s, "the list " + path + " cannot be reached: " + covered);
+    else if (index >= static_cast<long>(d->options.size()))
+        p.fail(s, "the list " + path + " has " + std::to_string(d->options.size()) + " entries, no entry " +
+                      std::to_string(index));
+    else
+        d->setValue(static_cast<int>(index));
+    p.gate.sync();
+    p.frame();
+}
+
 void playKey(const ScriptStep& s, Player& p) {
     engine::Input::pressKey(s.text());
     p.frame();
@@ -516,6 +534,7 @@ const std::vector<StepKind> kSteps = {
       number("throttle", 0, 1, 1), seconds("timeout", false, 60)},
      {},
      playDriveTo},
+    {"select", true, {text("list"), {"index", FieldType::Integer, true, 0, 99, 0}}, {}, playSelect},
     {"popup", false, {{"", FieldType::Integer, true, 0, 99, 0, "button"}}, {}, playPopup},
     {"closeAd", false, {{"", FieldType::True}}, {}, playCloseAd},
     {"minimise", false, {{"", FieldType::Bool}}, {}, playMinimise},

@@ -12,6 +12,7 @@
 //     {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "brake": 0, "seconds": 2}},
 //     {"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/9/3", "within": 3,
 //                  "throttle": 1, "timeout": 60}},      steer the car through its controls to a target
+//     {"select": {"list": "UI/Banners", "index": 2}},  choose an entry of a drop-down list
 //     {"popup": 0},                                   press a button of the oldest open popup
 //     {"closeAd": true},                              close the open full-screen ad
 //     {"minimise": true},                             minimise (true) or restore (false) the app

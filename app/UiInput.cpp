@@ -48,6 +48,7 @@ bool takesPointer(const engine::SceneObject& o) {
     if (auto* b = o.getComponent<engine::Button>(); b && b->isActiveAndEnabled()) return true;
     if (auto* j = o.getComponent<engine::Joystick>(); j && j->acceptsInput()) return true;
     if (auto* c = o.getComponent<engine::CarControls>(); c && c->acting()) return true;
+    if (auto* d = o.getComponent<engine::Dropdown>(); d && d->isActiveAndEnabled()) return true;
     return false;
 }
 
@@ -88,9 +89,12 @@ bool reachesElement(engine::World& world, engine::Vec2 p, const engine::SceneObj
 }
 
 std::string whyNotPressable(engine::World& world, const engine::Button& button) {
+    return whyNotReachable(world, button.sceneObject());
+}
+
+std::string whyNotReachable(engine::World& world, const engine::SceneObject& o) {
     if (auto* ads = world.findModule<engine::AdsTestNetwork>(); ads && ads->anyAdOpen())
         return "a full-screen ad covers the screen";
-    const engine::SceneObject& o = button.sceneObject();
     auto* layout = o.getComponent<engine::RectLayout>();
     if (!layout) return "";  // not laid out on the screen: nothing can cover it
     engine::ScreenRect r = layout->screenRect();

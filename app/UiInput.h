@@ -10,8 +10,9 @@
 // open full-screen ads.
 //
 // An element takes the pointer on its rectangle when it is active and has an enabled image, an
-// active button, a joystick that takes input or acting car controls, and no canvas group above
-// it stops raycasts. Texts do not take the pointer (they pass it to what lies under them).
+// active button or drop-down list, a joystick that takes input or acting car controls, and no
+// canvas group above it stops raycasts. Texts do not take the pointer (they pass it to what lies
+// under them).
 
 #include <functional>
 #include <string>
@@ -49,8 +50,10 @@ engine::Button* buttonAt(engine::World& world, engine::Vec2 p);
 // Whether the topmost element at p is `element` or one of its descendants.
 bool reachesElement(engine::World& world, engine::Vec2 p, const engine::SceneObject& element);
 
-// Empty when a player could press the button now (at its centre); otherwise why not: "a
+// Empty when a player could reach the element now (at its centre); otherwise why not: "a
 // full-screen ad covers the screen", "it is covered by HUD/Win", "it is not on the screen".
+std::string whyNotReachable(engine::World& world, const engine::SceneObject& element);
+// The same for a button.
 std::string whyNotPressable(engine::World& world, const engine::Button& button);
 
 // The on-screen controls are covered: a joystick or car controls of the scene that take input

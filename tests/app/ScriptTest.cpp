@@ -88,14 +88,16 @@ TEST(Script, EveryKindOfStepParsesWithItsDefaults) {
         {"wait": 0}, {"frames": 0}, {"press": "A"}, {"key": "1"}, {"type": "12"},
         {"drag": {"from": [0, 0], "to": [1, 1]}}, {"walk": {"object": "P", "to": "G"}},
         {"drive": {"controls": "C"}}, {"driveTo": {"car": "Car", "controls": "C", "to": "G"}},
-        {"popup": 0}, {"closeAd": true}, {"minimise": false}, {"until": {"scene": "S"}},
+        {"select": {"list": "L", "index": 2}}, {"popup": 0}, {"closeAd": true}, {"minimise": false},
+        {"until": {"scene": "S"}},
         {"expect": {"scene": "S"}}, {"note": "hi"}
     ]})",
                         error);
     ASSERT_NE(script, nullptr) << error;
-    EXPECT_EQ(Script::stepKinds(), (std::vector<std::string>{"wait", "frames", "press", "key", "type", "drag",
-                                                             "walk", "drive", "driveTo", "popup", "closeAd",
-                                                             "minimise", "until", "expect", "note"}));
+    EXPECT_EQ(Script::stepKinds(),
+              (std::vector<std::string>{"wait", "frames", "press", "key", "type", "drag", "walk", "drive",
+                                        "driveTo", "select", "popup", "closeAd", "minimise", "until",
+                                        "expect", "note"}));
 }
 
 TEST(Script, AStopRequestEndsTheRunBeforeTheNextFrame) {
@@ -194,4 +196,36 @@ TEST(Script, APressUnderAFullScreenPanelIsRefusedAndAMinimisedAppStandsStill) {
               (std::vector<std::string>{
                   "script.json: steps[1]: the button UI/Open cannot be pressed: it is covered by UI/Panel"}));
     EXPECT_EQ(world.frameCount(), 3u) << "two presses and the restore ran frames; the minimised app none";
+}
+
+// A drop-down list is chosen from as a player would: on the screen, uncovered, an entry it has.
+TEST(Script, SelectChoosesAnEntryOfAListOnTheScreen) {
+    World world;
+    world.assets().addScene("S", R"({"objects": [{"name": "Shown", "active": false},
+        {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+        {"name": "List", "components": [{"type": "RectLayout", "fields": {"size": [200, 60]}}, {"type": "Image"},
+            {"type": "Dropdown", "fields": {"options": ["a", "b"], "onValueChanged": [
+                {"target": "Shown", "type": "SceneObject", "op": "SetActive", "arg": true}]}}]},
+        {"name": "Cover", "active": false, "components": [
+            {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}}, {"type": "Image"}]}]}
+    ]})");
+    ASSERT_TRUE(world.loadSceneNow("S"));
+    std::string error;
+    auto script = parse(R"({"steps": [
+        {"select": {"list": "UI/List", "index": 2}},
+        {"select": {"list": "UI/List", "index": 1}},
+        {"expect": {"active": "Shown"}},
+        {"select": {"list": "UI/Nothing", "index": 0}}
+    ]})",
+                        error);
+    ASSERT_NE(script, nullptr) << error;
+    EXPECT_EQ(
+        script->run(world).failures,
+        (std::vector<std::string>{"script.json: steps[0]: the list UI/List has 2 entries, no entry 2",
+                                  "script.json: steps[3]: no drop-down list on the screen at UI/Nothing"}));
+    world.findByPath("UI/Cover")->setActive(true);
+    auto covered = parse(R"({"steps": [{"select": {"list": "UI/List", "index": 0}}]})", error);
+    EXPECT_EQ(covered->run(world).failures,
+              (std::vector<std::string>{
+                  "script.json: steps[0]: the list UI/List cannot be reached: it is covered by UI/Cover"}));
 }
