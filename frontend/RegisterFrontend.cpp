@@ -2,7 +2,9 @@
 
 #include "frontend/CharacterSelection.h"
 #include "frontend/Character_Selection.h"
+#include "frontend/KeyShortcut.h"
 #include "frontend/LevelSelection.h"
+#include "frontend/LockMark.h"
 #include "frontend/Menu.h"
 #include "frontend/Splash.h"
 
@@ -14,6 +16,8 @@ void registerFrontendTypes() {
     LevelSelection::reflect();
     CharacterSelection::reflect();
     Character_Selection::reflect();
+    LockMark::reflect();
+    KeyShortcut::reflect();
 }
 
 }  // namespace game

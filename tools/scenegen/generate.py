@@ -24,7 +24,7 @@ import gameplay
 # Build positions are part of the scene contract: the splash must stay first.
 BUILD_LIST = [("Splash", "Splash.json"), ("Main Menu", "MainMenu.json"),
               ("Character Selecton", "CharacterSelecton.json"), ("LevelSelection", "LevelSelection.json"),
-              ("GamePlay", "GamePlay.json")]
+              ("GamePlay", "GamePlay.json"), ("Demo", "Demo.json")]
 
 
 def build_list():
