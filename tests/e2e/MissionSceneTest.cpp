@@ -159,3 +159,20 @@ TEST(MissionSceneDrives, GettingInShowsEachDrivesMarkers) {
         EXPECT_EQ(result.failures, std::vector<std::string>{});
     }
 }
+
+// The panels lie over everything of a level: the homework's own canvas does not show through the
+// pause panel or take its touches.
+TEST_F(MissionScene, APanelCoversTheHomeworkAndTakesItsTouches) {
+    world.settings().setInt("CurentLevel", 12);
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    std::string error;
+    auto script =
+        app::Script::parse(Json::parse(R"({"steps": [{"until": {"active": "Levels/12/1"}, "timeout": 10},
+        {"press": "HUD/PauseButton"}, {"press": "Levels/12/1/0/Answer1"}, {"press": "HUD/Pause/Resume"},
+        {"press": "Levels/12/1/0/Answer1"}, {"expect": {"active": "Levels/12/1/1"}}]})"),
+                           "homework", error);
+    ASSERT_NE(script, nullptr) << error;
+    EXPECT_EQ(script->run(world).failures,
+              std::vector<std::string>{"homework: steps[2]: the button Levels/12/1/0/Answer1 cannot be "
+                                       "pressed: it is covered by HUD/Pause/Card"});
+}

@@ -305,16 +305,19 @@ def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565
 
 
 PANELS = ["Win", "Fail", "Extra", "Pause"]
+PANEL_ORDER = 20  # above the HUD (1) and the levels' own canvases (5); the loading overlay above all
 
 
 def panel(name, title, buttons, colour="#FFFFFF", size=(720, 480), extra=None):
     """A full-screen panel: a dim backdrop that takes every touch on the screen (the HUD under it is
     not live), an opaque card in the middle with the title at its top, and the buttons (placed
-    from the middle). Showing one panel hides the others, so panels never stack."""
+    from the middle). Showing one panel hides the others, so panels never stack. Each is a canvas
+    of its own above every other one of the mission (the homework's, the dressing views'), so
+    nothing of the level lies over it or takes its touches."""
     w, h = size
     others = [set_active("HUD/" + p, False) for p in PANELS if p != name]
-    return obj(name, None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#00000099"}),
-                            on_enable(on=others)] + (extra or []),
+    return obj(name, None, [comp("Canvas", {"sortOrder": PANEL_ORDER}), rect([0, 0], [1, 1], [0, 0], [0, 0]),
+                            comp("Image", {"color": "#00000099"}), on_enable(on=others)] + (extra or []),
                [obj("Card", None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [w, h]), comp("Image", {"color": colour})]),
                 obj("Title", None, [rect([0.5, 0.5], [0.5, 0.5], [0, -h / 2 + 60], [w - 20, 80]),
                                     comp("Text", {"text": title, "fontSize": 44})])]
@@ -353,7 +356,8 @@ def hud():
         button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 40]),
         button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 40])],
         size=(600, 320), extra=[comp("nativebanner"), comp("admobbanner")])
-    loading = obj("Loading", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#000000D0"})],
+    loading = obj("Loading", None, [comp("Canvas", {"sortOrder": PANEL_ORDER + 10}), rect([0, 0], [1, 1], [0, 0], [0, 0]),
+                                    comp("Image", {"color": "#000000D0"})],
                   [obj("Text", None, [rect(c, c, [0, 0], [600, 80]),
                                       comp("Text", {"text": "Loading...", "fontSize": 44, "color": "#FFFFFF"})])], active=False)
     return obj("HUD", None, [comp("Canvas", {"sortOrder": 1})], [
