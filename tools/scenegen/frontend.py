@@ -131,7 +131,7 @@ def character_selection():
             comp("Tween", {"id": "Left", "kind": 0, "from": seen, "to": left, "duration": 0.45, "onComplete": rearm})],
             [obj("Body", [0, 0, 0], [shape("capsule", "Nana%d" % i)], scale=[0.8, 0.85, 0.8]),
              obj("Head", [0, 1.0, 0], [shape("sphere", "Nana%d" % i)], scale=[0.45, 0.45, 0.45]),
-             obj("Name", [-0.35, -1.2, 0], [comp("Text3D", {"text": LOOKS[i], "color": "#3E2723"})])]))
+             obj("Name", [0.7, 0.4, 0], [comp("Text3D", {"text": LOOKS[i], "color": "#3E2723"})])]))
     write("CharacterSelecton.json", {"name": "Character Selecton", "objects": camera_and_light() + [
         obj("Models", None, None, models),
         obj("Sparkle", [0, 2.2, 0], [shape("sphere", "Marker")], active=False, scale=[0.25, 0.25, 0.25]),
