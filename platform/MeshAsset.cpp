@@ -22,20 +22,25 @@ std::string number(size_t n) {
     return std::to_string(n);
 }
 
-int8_t base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return int8_t(c - 'A');
-    if (c >= 'a' && c <= 'z') return int8_t(c - 'a' + 26);
-    if (c >= '0' && c <= '9') return int8_t(c - '0' + 52);
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// 0..63 for the base64 alphabet, 64 for '=', 255 for anything else.
+struct Base64Table {
+    uint8_t v[256];
+    constexpr Base64Table() : v() {
+        for (int i = 0; i < 256; ++i) v[i] = 255;
+        for (int i = 0; i < 26; ++i) v['A' + i] = uint8_t(i), v['a' + i] = uint8_t(26 + i);
+        for (int i = 0; i < 10; ++i) v['0' + i] = uint8_t(52 + i);
+        v[int('+')] = 62;
+        v[int('/')] = 63;
+        v[int('=')] = 64;
+    }
+};
+constexpr Base64Table kBase64;
 
 // Little-endian loads; the files are written little-endian whatever the machine.
 template <class T>
 T load(const uint8_t* p) {
     uint8_t b[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) b[i] = p[i];
+    std::memcpy(b, p, sizeof(T));
     if constexpr (std::endian::native == std::endian::big)
         for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
     T v;
@@ -43,55 +48,86 @@ T load(const uint8_t* p) {
     return v;
 }
 
-// The raw values of one attribute, either base64 of `Binary` or a JSON array of numbers.
-template <class Binary>
-std::vector<double> values(const Json& j, const std::string& where) {
-    std::vector<double> out;
+// One attribute's numbers, grouped `width` to an entry: from base64 bytes of `Binary` (scaled by
+// `unit`, for normals and colours) or from a JSON array of plain numbers. Calls put(entry, values).
+template <class Binary, size_t Width, class Put>
+size_t readAttribute(const Json& j, const std::string& where, float unit, size_t expected, Put put) {
+    float v[Width];
+    size_t entries = 0;
+    auto checkCount = [&](size_t count) {
+        if (count % Width)
+            fail(where,
+                 number(count) + " values is not a whole number of " + number(Width) + "-value entries");
+        entries = count / Width;
+        if (expected != std::numeric_limits<size_t>::max() && entries != expected)
+            fail(where, number(entries) + " entries for " + number(expected) +
+                            " positions (one per position is needed)");
+    };
     if (j.is_string()) {
-        std::vector<uint8_t> bytes;
+        thread_local std::vector<uint8_t> bytes;
         if (!decodeBase64(j.get_ref<const std::string&>(), bytes)) fail(where, "not valid base64");
         if (bytes.size() % sizeof(Binary))
             fail(where, number(bytes.size()) + " bytes is not a whole number of values");
-        out.resize(bytes.size() / sizeof(Binary));
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = double(load<Binary>(bytes.data() + i * sizeof(Binary)));
-        return out;
+        checkCount(bytes.size() / sizeof(Binary));
+        const uint8_t* p = bytes.data();
+        for (size_t e = 0; e < entries; ++e) {
+            for (size_t k = 0; k < Width; ++k, p += sizeof(Binary)) v[k] = float(load<Binary>(p)) * unit;
+            for (size_t k = 0; k < Width; ++k)
+                if (!std::isfinite(v[k]))
+                    fail(where + "[" + number(e * Width + k) + "]", "not a finite number");
+            put(e, v);
+        }
+        return entries;
     }
     if (!j.is_array()) fail(where, "expected base64 text or an array of numbers");
-    out.reserve(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    for (size_t i = 0; i < j.size(); ++i)
         if (!j[i].is_number()) fail(where + "[" + number(i) + "]", "expected a number");
-        out.push_back(j[i].get<double>());
+    checkCount(j.size());
+    for (size_t e = 0; e < entries; ++e) {
+        for (size_t k = 0; k < Width; ++k) {
+            double d = j[e * Width + k].get<double>();
+            if (!std::isfinite(d)) fail(where + "[" + number(e * Width + k) + "]", "not a finite number");
+            v[k] = float(d);
+        }
+        put(e, v);
     }
-    return out;
+    return entries;
 }
 
-void checkFinite(const std::vector<double>& v, const std::string& where) {
-    for (size_t i = 0; i < v.size(); ++i)
-        if (!std::isfinite(v[i])) fail(where + "[" + number(i) + "]", "not a finite number");
-}
-
-// Attribute values grouped `width` to a vertex; the count must match the positions' when given.
-std::vector<double> attribute(const Json& part, const char* key, const std::string& where, size_t width,
-                              bool binaryIsInt8, bool binaryIsUint8, size_t vertices) {
-    std::string at = where + "." + key;
-    const Json& j = part[key];
-    std::vector<double> v = binaryIsInt8    ? values<int8_t>(j, at)
-                            : binaryIsUint8 ? values<uint8_t>(j, at)
-                                            : values<float>(j, at);
+// Indices from base64 of `Binary` or a JSON array, each checked against the vertex count.
+template <class Binary>
+void readIndices(const Json& j, const std::string& at, size_t vertices, std::vector<uint32_t>& out) {
+    auto check = [&](size_t i, double v) {
+        if (v < 0 || v != std::floor(v))
+            fail(at + "[" + number(i) + "]", "expected a whole number of at least 0");
+        if (v >= double(vertices))
+            fail(at + "[" + number(i) + "]",
+                 number(size_t(v)) + " is past the last vertex, " + number(vertices - 1));
+    };
     if (j.is_string()) {
-        if (binaryIsInt8)
-            for (double& x : v) x /= 127.0;
-        if (binaryIsUint8)
-            for (double& x : v) x /= 255.0;
+        thread_local std::vector<uint8_t> bytes;
+        if (!decodeBase64(j.get_ref<const std::string&>(), bytes)) fail(at, "not valid base64");
+        if (bytes.size() % sizeof(Binary))
+            fail(at, number(bytes.size()) + " bytes is not a whole number of values");
+        out.resize(bytes.size() / sizeof(Binary));
+        for (size_t i = 0; i < out.size(); ++i) {
+            Binary v = load<Binary>(bytes.data() + i * sizeof(Binary));
+            if (v >= vertices) check(i, double(v));
+            out[i] = v;
+        }
+    } else if (j.is_array()) {
+        out.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) fail(at + "[" + number(i) + "]", "expected a number");
+            double v = j[i].get<double>();
+            check(i, v);
+            out[i] = uint32_t(v);
+        }
+    } else {
+        fail(at, "expected base64 text or an array of numbers");
     }
-    checkFinite(v, at);
-    if (v.size() % width)
-        fail(at, number(v.size()) + " values is not a whole number of " + number(width) + "-value entries");
-    if (vertices != std::numeric_limits<size_t>::max() && v.size() / width != vertices)
-        fail(at, number(v.size() / width) + " entries for " + number(vertices) +
-                     " positions (one per position is needed)");
-    return v;
+    if (out.empty() || out.size() % 3)
+        fail(at, number(out.size()) + " indices is not a whole number of triangles");
 }
 
 Vec3 vec3(const Json& j, const std::string& where) {
@@ -134,8 +170,11 @@ MeshPose readPose(const Json& j) {
         if (!j.contains("radius")) fail(where + ".radius", "a wheel needs its rolling radius");
         p.radius = positiveNumber(j, "radius", 1.0f, where);
         if (j.contains("stride") || j.contains("bob")) fail(where, "stride and bob belong to a walker");
+    } else if (kind == "cutaway") {
+        p.kind = MeshPose::Kind::Cutaway;
+        if (j.size() > 1) fail(where, "a cutaway takes no other fields");
     } else {
-        fail(where + ".kind", "expected \"walker\" or \"wheel\", got \"" + kind + "\"");
+        fail(where + ".kind", "expected \"walker\", \"wheel\" or \"cutaway\", got \"" + kind + "\"");
     }
     return p;
 }
@@ -166,49 +205,34 @@ MeshPart readPart(const Json& j, size_t index) {
         if (!j.contains(key)) fail(where + "." + key, "missing");
 
     const size_t any = std::numeric_limits<size_t>::max();
-    std::vector<double> pos = attribute(j, "positions", where, 3, false, false, any);
-    size_t n = pos.size() / 3;
+    const std::string at = where + ".";
+    size_t n = readAttribute<float, 3>(
+        j["positions"], at + "positions", 1.0f, any,
+        [&](size_t, const float* v) { part.positions.emplace_back(v[0], v[1], v[2]); });
     if (n == 0) fail(where + ".positions", "a part needs at least one triangle");
-    part.positions.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        part.positions[i] = Vec3(float(pos[3 * i]), float(pos[3 * i + 1]), float(pos[3 * i + 2]));
-
-    std::vector<double> nor = attribute(j, "normals", where, 3, true, false, n);
     part.normals.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        Vec3 v{float(nor[3 * i]), float(nor[3 * i + 1]), float(nor[3 * i + 2])};
-        float len = glm::length(v);
-        if (!(len > 1e-3f)) fail(where + ".normals[" + number(i) + "]", "a normal of length 0");
-        part.normals[i] = v / len;
-    }
+    readAttribute<int8_t, 3>(j["normals"], at + "normals", 1.0f / 127.0f, n, [&](size_t e, const float* v) {
+        Vec3 d(v[0], v[1], v[2]);
+        float len = glm::length(d);
+        if (!(len > 1e-3f)) fail(where + ".normals[" + number(e) + "]", "a normal of length 0");
+        part.normals[e] = d / len;
+    });
     if (j.contains("colors")) {
-        std::vector<double> c = attribute(j, "colors", where, 4, false, true, n);
         part.colors.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            part.colors[i] =
-                Color{float(c[4 * i]), float(c[4 * i + 1]), float(c[4 * i + 2]), float(c[4 * i + 3])};
+        readAttribute<uint8_t, 4>(j["colors"], at + "colors", 1.0f / 255.0f, n,
+                                  [&](size_t e, const float* v) {
+                                      part.colors[e] = Color{v[0], v[1], v[2], v[3]};
+                                  });
     }
     if (j.contains("uvs")) {
-        std::vector<double> uv = attribute(j, "uvs", where, 2, false, false, n);
         part.uvs.resize(n);
-        for (size_t i = 0; i < n; ++i) part.uvs[i] = Vec2(float(uv[2 * i]), float(uv[2 * i + 1]));
+        readAttribute<float, 2>(j["uvs"], at + "uvs", 1.0f, n,
+                                [&](size_t e, const float* v) { part.uvs[e] = Vec2(v[0], v[1]); });
     }
-
-    const std::string at = where + ".indices";
-    const Json& ij = j["indices"];
-    std::vector<double> idx = n <= 65536 ? values<uint16_t>(ij, at) : values<uint32_t>(ij, at);
-    if (idx.empty() || idx.size() % 3)
-        fail(at, number(idx.size()) + " indices is not a whole number of triangles");
-    part.indices.resize(idx.size());
-    for (size_t i = 0; i < idx.size(); ++i) {
-        double v = idx[i];
-        if (v < 0 || v != std::floor(v))
-            fail(at + "[" + number(i) + "]", "expected a whole number of at least 0");
-        if (v >= double(n))
-            fail(at + "[" + number(i) + "]",
-                 number(size_t(v)) + " is past the last vertex, " + number(n - 1));
-        part.indices[i] = uint32_t(v);
-    }
+    if (n <= 65536)
+        readIndices<uint16_t>(j["indices"], at + "indices", n, part.indices);
+    else
+        readIndices<uint32_t>(j["indices"], at + "indices", n, part.indices);
 
     if (j.contains("pivot")) part.pivot = vec3(j["pivot"], where + ".pivot");
     if (j.contains("parent")) {
@@ -226,25 +250,27 @@ MeshPart readPart(const Json& j, size_t index) {
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
     out.clear();
     if (text.size() % 4) return false;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        int8_t v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + size_t(k)];
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
-                v[k] = 0;
-                ++pad;
-                continue;
-            }
-            if (pad) return false;  // data after padding
-            v[k] = base64Value(c);
-            if (v[k] < 0) return false;
+    out.resize(text.size() / 4 * 3);
+    uint8_t* o = out.data();
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    size_t groups = text.size() / 4;
+    for (size_t g = 0; g < groups; ++g, t += 4) {
+        uint8_t a = kBase64.v[t[0]], b = kBase64.v[t[1]], c = kBase64.v[t[2]], d = kBase64.v[t[3]];
+        if ((a | b | c | d) >= 64) {
+            // Padding: only in the last group, only at its end ("xx==" or "xxx=").
+            if (g + 1 != groups || a >= 64 || b >= 64 || (c == 64 && d != 64) || c > 64 || d > 64)
+                return false;
+            uint32_t bits = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c == 64 ? 0 : c) << 6;
+            *o++ = uint8_t(bits >> 16);
+            if (c != 64) *o++ = uint8_t(bits >> 8);
+            out.resize(size_t(o - out.data()));
+            return true;
         }
-        uint32_t bits = uint32_t(v[0]) << 18 | uint32_t(v[1]) << 12 | uint32_t(v[2]) << 6 | uint32_t(v[3]);
-        out.push_back(uint8_t(bits >> 16));
-        if (pad < 2) out.push_back(uint8_t(bits >> 8));
-        if (pad < 1) out.push_back(uint8_t(bits));
+        uint32_t bits = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+        o[0] = uint8_t(bits >> 16);
+        o[1] = uint8_t(bits >> 8);
+        o[2] = uint8_t(bits);
+        o += 3;
     }
     return true;
 }

@@ -67,11 +67,13 @@ struct MeshPart {
 
 // How a mesh moves at draw time; nothing of it runs in headless runs.
 struct MeshPose {
-    enum class Kind { None, Walker, Wheel };
+    enum class Kind { None, Walker, Wheel, Cutaway };
     Kind kind = Kind::None;
     float stride = 1.0f;  // walker: units walked per whole step cycle (left and right)
     float bob = 0.0f;     // walker: how far the body rises and sinks per step
     float radius = 0.0f;  // wheel: rolling radius; it spins about its local x axis
+    // Cutaway (a roof): not drawn while the camera or the player is under it (inside the
+    // footprint of its bounds), so the rooms below are seen and lit.
 };
 
 struct Mesh {

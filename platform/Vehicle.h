@@ -44,6 +44,8 @@ public:
     float appliedThrottle() const { return appliedThrottle_; }
     float appliedSteering() const { return appliedSteering_; }
     float appliedBrake() const { return appliedBrake_; }
+    // Degrees the front wheels turn at full steering.
+    float maxSteerAngle() const { return maxSteerAngle_; }
     int wheelCount() const { return 4; }
     int wheelsOnGround() const;
     // World pose of a wheel's centre (front left, front right, rear left, rear right), for drawing.
