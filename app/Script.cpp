@@ -215,9 +215,11 @@ std::string check(const Condition& c, engine::World& world, LogTail& log) {
 // ---------------------------------------------------------------- step fields
 
 using Point = std::array<float, 2>;
-using Value = std::variant<std::monostate, std::string, double, long, bool, Point, Condition>;
+using Points = std::vector<Point>;
+using Value = std::variant<std::monostate, std::string, double, long, bool, Point, Condition, Points>;
 
-enum class FieldType { Text, Number, Integer, Bool, True, Point, Condition };
+enum class FieldType { Text, Number, Integer, Bool, True, Point, Condition, Points };
+constexpr size_t kMaxVia = 64;
 
 struct FieldSpec {
     std::string_view name;  // empty: the step's own value ({"wait": 2.5})
@@ -248,6 +250,7 @@ struct ScriptStep {
     long integer(std::string_view name = {}) const { return std::get<long>(get(name)); }
     bool flag(std::string_view name = {}) const { return std::get<bool>(get(name)); }
     Point point(std::string_view name) const { return std::get<Point>(get(name)); }
+    const Points& points(std::string_view name) const { return std::get<Points>(get(name)); }
     const Condition& condition(std::string_view name = {}) const { return std::get<Condition>(get(name)); }
 };
 
@@ -384,13 +387,23 @@ void playWalk(const ScriptStep& s, Player& p) {
         return;
     }
     auto within = static_cast<float>(s.number("within"));
+    auto viaWithin = static_cast<float>(s.number("viaWithin"));
+    const Points& via = s.points("via");
     auto limit = static_cast<long>(s.number("timeout") * 60.0);
     bool arrived = false;
+    size_t leg = 0;  // the next way point; via.size(): the target
     for (long n = 0; n < limit && !arrived && to && body; ++n) {
-        engine::Vec3 d = to->transform().position() - who->transform().position();
+        engine::Vec3 goal =
+            leg < via.size() ? engine::Vec3(via[leg][0], 0, via[leg][1]) : to->transform().position();
+        engine::Vec3 d = goal - who->transform().position();
         d.y = 0;
         float dist = glm::length(d);
-        arrived = dist <= within;
+        if (leg < via.size() && dist <= viaWithin) {
+            ++leg;
+            --n;  // turning to the next leg costs no frame
+            continue;
+        }
+        arrived = leg == via.size() && dist <= within;
         body->setMoveInput(arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
         if (!p.frame()) break;
     }
@@ -423,25 +436,54 @@ void playDriveTo(const ScriptStep& s, Player& p) {
         return;
     }
     auto within = static_cast<float>(s.number("within"));
+    auto viaWithin = static_cast<float>(s.number("viaWithin"));
+    const Points& via = s.points("via");
     auto throttle = static_cast<float>(s.number("throttle"));
+    auto maxSpeed = static_cast<float>(s.number("maxSpeed"));
     auto limit = static_cast<long>(s.number("timeout") * 60.0);
+    auto* vehicle = carObject->getComponent<engine::VehicleController>();
     bool arrived = false;
+    size_t leg = 0;  // the next way point; via.size(): the target
     for (long n = 0; n < limit && !arrived; ++n) {
         if (!to || !carObject || !c) {
             arrived = !to && carObject && c;
             break;
         }
         engine::Vec3 pos = carObject->transform().position();
-        engine::Vec3 goal = to->transform().position() - pos;
+        engine::Vec3 goal =
+            (leg < via.size() ? engine::Vec3(via[leg][0], 0, via[leg][1]) : to->transform().position()) - pos;
         goal.y = 0;
-        arrived = glm::length(goal) <= within;
+        if (leg < via.size() && glm::length(goal) <= viaWithin) {
+            ++leg;
+            --n;
+            continue;
+        }
+        arrived = leg == via.size() && glm::length(goal) <= within;
         engine::Vec3 f = carObject->transform().forward();
         f.y = 0;
         // Signed angle from the car's heading to the goal, positive to the right.
         float angle = glm::degrees(std::atan2(f.z * goal.x - f.x * goal.z, f.x * goal.x + f.z * goal.z));
         c->setSteering(std::clamp(angle / 30.0f, -1.0f, 1.0f));
-        c->setThrottle(arrived ? 0.0f : throttle);
-        c->setBrake(arrived ? 1.0f : 0.0f);
+        // Before a way point where the road turns, slow down in proportion to the turn, so that
+        // the car takes the corner instead of running wide.
+        float limitHere = maxSpeed;
+        if (leg < via.size()) {
+            engine::Vec3 next = leg + 1 < via.size() ? engine::Vec3(via[leg + 1][0], 0, via[leg + 1][1])
+                                                     : to->transform().position();
+            engine::Vec3 corner(via[leg][0], 0, via[leg][1]);
+            engine::Vec3 in = corner - pos, out = next - corner;
+            in.y = out.y = 0;
+            if (glm::length(in) < 14.0f && glm::length(in) > 1e-3f && glm::length(out) > 1e-3f) {
+                float turn =
+                    std::acos(std::clamp(glm::dot(glm::normalize(in), glm::normalize(out)), -1.0f, 1.0f));
+                limitHere =
+                    std::min(maxSpeed, std::max(4.0f, maxSpeed * (1.0f - 0.75f * turn / 3.14159f * 2.0f)));
+            }
+        }
+        // Above the speed limit: off the throttle, and on the brakes when well above it.
+        float over = vehicle ? vehicle->speed() - limitHere : 0.0f;
+        c->setThrottle(arrived || over > 0 ? 0.0f : throttle);
+        c->setBrake(arrived ? 1.0f : std::clamp(over / 4.0f, 0.0f, 1.0f));
         if (!p.frame()) break;
     }
     // Park: brake until the car stands (at most five seconds).
@@ -499,6 +541,10 @@ FieldSpec text(std::string_view name) {
 FieldSpec number(std::string_view name, double min, double max, double def) {
     return {name, FieldType::Number, false, min, max, def};
 }
+// Way points on the ground, [x, z], passed in order before the target.
+FieldSpec via() {
+    return {"via", FieldType::Points, false};
+}
 
 }  // namespace
 
@@ -519,7 +565,8 @@ const std::vector<StepKind> kSteps = {
      playDrag},
     {"walk",
      true,
-     {text("object"), text("to"), number("within", 0, kMaxDistance, 0.5), seconds("timeout", false, 30)},
+     {text("object"), text("to"), number("within", 0, kMaxDistance, 0.5), seconds("timeout", false, 30),
+      via(), number("viaWithin", 0, kMaxDistance, 0.6)},
      {},
      playWalk},
     {"drive",
@@ -531,7 +578,8 @@ const std::vector<StepKind> kSteps = {
     {"driveTo",
      true,
      {text("car"), text("controls"), text("to"), number("within", 0, kMaxDistance, 3),
-      number("throttle", 0, 1, 1), seconds("timeout", false, 60)},
+      number("throttle", 0, 1, 1), seconds("timeout", false, 60), via(),
+      number("viaWithin", 0, kMaxDistance, 4), number("maxSpeed", 0, kMaxDistance, kMaxDistance)},
      {},
      playDriveTo},
     {"select", true, {text("list"), {"index", FieldType::Integer, true, 0, 99, 0}}, {}, playSelect},
@@ -561,6 +609,8 @@ std::string typeWanted(const FieldSpec& f) {
             return "[x, y]";
         case FieldType::Condition:
             return "a condition";
+        case FieldType::Points:
+            return "an array of [x, z] points";
     }
     return "?";
 }
@@ -640,6 +690,29 @@ bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) 
             out = std::move(c);
             return true;
         }
+        case FieldType::Points: {
+            if (!v.is_array()) break;
+            if (v.size() > kMaxVia) {
+                why = "more than " + std::to_string(kMaxVia) + " points";
+                return false;
+            }
+            Points points;
+            for (size_t i = 0; i < v.size(); ++i) {
+                const json& q = v[i];
+                bool ok = q.is_array() && q.size() == 2 && q[0].is_number() && q[1].is_number() &&
+                          std::isfinite(q[0].get<double>()) && std::isfinite(q[1].get<double>()) &&
+                          std::fabs(q[0].get<double>()) <= kMaxDistance &&
+                          std::fabs(q[1].get<double>()) <= kMaxDistance;
+                if (!ok) {
+                    why = "[" + std::to_string(i) + "]: expected [x, z] within " +
+                          std::to_string(long(kMaxDistance)) + ", got " + describe(q);
+                    return false;
+                }
+                points.push_back({q[0].get<float>(), q[1].get<float>()});
+            }
+            out = std::move(points);
+            return true;
+        }
     }
     why = "expected " + typeWanted(f) + ", got " + describe(v);
     return false;
@@ -663,6 +736,8 @@ bool readFields(const std::vector<FieldSpec>& specs, const json& holder, const s
             }
             if (f.type == FieldType::Integer)
                 value = static_cast<long>(f.def);
+            else if (f.type == FieldType::Points)
+                value = Points{};
             else
                 value = f.def;
         } else if (!readField(f, *v, value, why)) {

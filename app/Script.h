@@ -8,10 +8,12 @@
 //     {"key": "1"},                                   press a key for one frame
 //     {"type": "12"},                                 characters typed in one frame
 //     {"drag": {"finger": 0, "from": [x, y], "to": [x, y], "seconds": 0.5}},
-//     {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.5, "timeout": 20}},
+//     {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.5, "timeout": 20,
+//               "via": [[x, z], ...], "viaWithin": 0.6}},   way points first (round walls)
 //     {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "brake": 0, "seconds": 2}},
 //     {"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/9/3", "within": 3,
-//                  "throttle": 1, "timeout": 60}},      steer the car through its controls to a target
+//                  "throttle": 1, "timeout": 60, "via": [[x, z], ...], "viaWithin": 4, "maxSpeed": 12}},
+//                                                     steer the car through its controls to a target
 //     {"select": {"list": "UI/Banners", "index": 2}},  choose an entry of a drop-down list
 //     {"popup": 0},                                   press a button of the oldest open popup
 //     {"closeAd": true},                              close the open full-screen ad
@@ -23,7 +25,9 @@
 // Conditions: {"active": path}, {"inactive": path}, {"text": [path, value]}, {"scene": name},
 // {"log": line}, {"setting": [key, value]}, {"countdownAtLeast": [path, seconds]} (a "m:s" label),
 // {"adOpen": true|false}, {"all": [conditions]}; an object with several of them needs all.
-// "walk" steers the object's walking body straight at the target's position.
+// "walk" steers the object's walking body straight at each way point of "via" in turn (passed once
+// within "viaWithin"), then at the target's position; "driveTo" steers a car the same way, easing
+// off the throttle above "maxSpeed" (units per second).
 // Frames run through the front-end gate (app/FrontEndGate.h): while a full-screen ad is open or the
 // app is minimised no game time passes, so a script closes the ads the game shows. "press" takes
 // what a player could press: a button under a panel, a banner or an open ad is refused.

@@ -14,7 +14,8 @@
 // attribute may instead be a JSON array of plain numbers (colours 0..1), for hand-written meshes
 // and tests. Normals and indices are required; colours and uvs are optional, one per position.
 // "pose" is optional: "walker" (limb parts named armL, armR, legL, legR swing about their pivots
-// and the figure bobs as it walks) or "wheel" with a "radius" (spins about its local x axis).
+// and the figure bobs as it walks), "wheel" with a "radius" (spins about its local x axis) or
+// "cutaway" (a roof, not drawn while the camera or the player is under it).
 //
 // Bad data is refused whole with an error naming the field ("parts[2].indices[41]: 812 is past
 // the last vertex, 511"); the asset database puts the file in front of it.

@@ -63,6 +63,10 @@ TEST(Script, BadScriptsAreRefusedWithTheStepAndFieldNamed) {
          "script.json: steps[0]: walk.timeout: expected a number, got \"x\""},
         {R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "speed": 2}}]})",
          "script.json: steps[0]: walk: unknown field \"speed\""},
+        {R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "via": [[1, 2], [3]]}}]})",
+         "script.json: steps[0]: walk.via: [1]: expected [x, z] within 1000000, got [3]"},
+        {R"({"steps": [{"driveTo": {"car": "Car", "controls": "C", "to": "Goal", "via": 5}}]})",
+         "script.json: steps[0]: driveTo.via: expected an array of [x, z] points, got 5"},
         {R"({"steps": [{"drive": {"controls": 7}}]})",
          "script.json: steps[0]: drive.controls: expected a non-empty text, got 7"},
         {R"({"steps": [{"drive": {"controls": "C", "throttle": 2}}]})",
@@ -167,6 +171,40 @@ TEST(Script, WalksAWalkingBodyToATarget) {
     Vec3 p = world.findByPath("Player")->transform().position();
     EXPECT_NEAR(p.x, 4, 0.4);
     EXPECT_NEAR(p.z, 3, 0.4);
+}
+
+// A wall stands between Nana and the goal: straight at it she stops at the wall; through the way
+// points she goes round it.
+TEST(Script, WalksRoundAWallThroughWayPoints) {
+    for (bool round : {false, true}) {
+        World world;
+        world.module<PhysicsWorld>();
+        world.assets().addScene("S", R"({"objects": [
+            {"name": "Floor", "components": [{"type": "GroundPlane"}]},
+            {"name": "Player", "position": [0, 1, 0], "components": [{"type": "RigidBody", "fields": {"freezeRotation": true}},
+                {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 1.8}}, {"type": "WalkingBody", "fields": {"speed": 4}}]},
+            {"name": "Wall", "position": [0, 1.4, 3], "components": [{"type": "BoxCollider", "fields": {"size": [6, 2.8, 0.2]}}]},
+            {"name": "Goal", "position": [0, 1, 6]}
+        ]})");
+        ASSERT_TRUE(world.loadSceneNow("S"));
+        std::string error;
+        auto script = parse(
+            round
+                ? R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "within": 0.3, "timeout": 8,
+                                                             "via": [[4, 1.5], [4, 4.5]]}}]})"
+                : R"({"steps": [{"walk": {"object": "Player", "to": "Goal", "within": 0.3, "timeout": 3}}]})",
+            error);
+        ASSERT_NE(script, nullptr) << error;
+        auto r = script->run(world);
+        Vec3 p = world.findByPath("Player")->transform().position();
+        if (round) {
+            EXPECT_TRUE(r.ok) << (r.failures.empty() ? "" : r.failures[0]);
+            EXPECT_NEAR(p.z, 6, 0.4);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_LT(p.z, 2.6) << "the wall stops her";
+        }
+    }
 }
 
 // A player cannot press what a panel covers, and a minimised app runs no game time.

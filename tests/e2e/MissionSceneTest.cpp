@@ -37,7 +37,9 @@ TEST_F(MissionScene, TypingADoorsNumberSwingsItOpen) {
     SceneObject* door = world.findByPath("Fittings/Door0");
     ASSERT_NE(door, nullptr);
     Quat shut = door->transform().rotation();
-    play(R"({"steps": [{"wait": 0.3}, {"walk": {"object": "Player", "to": "Fittings/Door0", "within": 1.0}},
+    // Door0 is the children's wardrobe: through their bedroom door from the hall.
+    play(R"({"steps": [{"wait": 0.3}, {"walk": {"object": "Player", "to": "Fittings/Door0", "within": 1.0,
+                                                 "via": [[-8.9, 0.0], [-8.9, 2.2]]}},
                        {"wait": 0.5}]})");
     ASSERT_GT(door->childCount(), 0u) << "a number label sits on the door";
     auto* label = door->child(door->childCount() - 1)->getComponent<Text3D>();
@@ -51,7 +53,8 @@ TEST_F(MissionScene, TheOrbitCameraFollowsThePlayer) {
     world.settings().setInt("CurentLevel", 3);
     ASSERT_TRUE(world.loadSceneNow("GamePlay"));
     play(R"({"steps": [{"until": {"active": "Player"}, "timeout": 8},
-                       {"walk": {"object": "Player", "to": "Levels/3/1/0", "within": 0.4}}, {"wait": 1}]})");
+                       {"walk": {"object": "Player", "to": "Levels/3/1/0", "within": 0.4, "via": [[4.0, 0.0]]}},
+                       {"wait": 1}]})");
     Vec3 rig = world.findByPath("PlayerCam")->transform().position();
     Vec3 player = world.findByPath("Player")->transform().position();
     EXPECT_LT(glm::length(Vec3(rig.x - player.x, 0, rig.z - player.z)), 0.5f);
@@ -107,10 +110,12 @@ TEST_F(MissionScene, TheSupermarketLevelsMarkersLeadTheWayOneStepAtATime) {
     EXPECT_EQ(shown(), (L{"Market"}));
     play(std::string(
              R"({"steps": [{"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/6/1",
-                                                "within": 2, "timeout": 60}},)") +
+                                                "within": 4, "timeout": 60, "maxSpeed": 11,
+                                                "via": [[16, -14], [17.5, -22.5], [58, -22.5], [64, -27]]}},)") +
          getOut + "]}");
     EXPECT_EQ(shown(), (L{"ShoppingBag"}));
-    play(R"({"steps": [{"walk": {"object": "Player", "to": "Levels/6/5", "within": 0.4, "timeout": 40}},
+    play(
+        R"({"steps": [{"walk": {"object": "Player", "to": "Levels/6/5", "within": 0.4, "timeout": 40, "via": [[68, -38]]}},
                        {"until": {"active": "HUD/ActionBtn"}, "timeout": 3}, {"press": "HUD/ActionBtn"}]})");
     EXPECT_EQ(shown(), (L{"CarAt", "Home"}));
     play(
@@ -120,7 +125,8 @@ TEST_F(MissionScene, TheSupermarketLevelsMarkersLeadTheWayOneStepAtATime) {
     EXPECT_EQ(shown(), (L{"Home"}));
     play(std::string(
              R"({"steps": [{"driveTo": {"car": "Car", "controls": "HUD/CarControls", "to": "Levels/6/3/1",
-                                                "within": 2, "timeout": 60}},)") +
+                                                "within": 4, "timeout": 60, "maxSpeed": 11,
+                                                "via": [[65, -25], [60, -19.5], [22, -19.5], [16.6, -16.5], [16.3, -12]]}},)") +
          getOut + "]}");
     EXPECT_EQ(shown(), (L{"Table"}));
 }
@@ -175,4 +181,44 @@ TEST_F(MissionScene, APanelCoversTheHomeworkAndTakesItsTouches) {
     EXPECT_EQ(script->run(world).failures,
               std::vector<std::string>{"homework: steps[2]: the button Levels/12/1/0/Answer1 cannot be "
                                        "pressed: it is covered by HUD/Pause/Card"});
+}
+
+// The house's walls are solid: walking straight at a place behind a wall leaves Nana on her side
+// of it, pressed against it; the doorways are where she gets through (the level scripts' routes).
+TEST(MissionSceneWalls, WalkingIntoAWallStopsNana) {
+    struct Row {
+        int level;
+        const char* to;
+        int axis;    // 0: x, 2: z
+        float wall;  // where the wall's face on her side is
+        bool below;  // she stays below (true) or above that coordinate
+    } rows[] = {
+        {0, "Levels/0/1", 2, -1.075f, true},   // from her bedroom north, beside its door, into the hall wall
+        {11, "Levels/4/1", 2, -7.85f, false},  // from the living room south, past the TV, into the front wall
+        {2, "Levels/5/2/0", 0, -5.075f, true},  // from the children's room east into the bathroom wall
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.level);
+        World world{[] {
+            World::Options o;
+            o.assetsRoot = std::string(NANADAY_SOURCE_DIR) + "/scenes";
+            return o;
+        }()};
+        world.settings().setInt("CurentLevel", r.level);
+        ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+        std::string error;
+        auto script = app::Script::parse(
+            Json::parse(std::string(R"({"steps": [{"until": {"active": "Player"}, "timeout": 10},
+                                                  {"walk": {"object": "Player", "to": ")") +
+                        r.to + R"(", "within": 0.4, "timeout": 4}}]})"),
+            "walls", error);
+        ASSERT_NE(script, nullptr) << error;
+        auto result = script->run(world);
+        EXPECT_FALSE(result.ok) << "she cannot get there straight";
+        float at = world.findByPath("Player")->transform().position()[r.axis];
+        if (r.below)
+            EXPECT_LT(at, r.wall - 0.3f) << "stopped on her side of the wall";
+        else
+            EXPECT_GT(at, r.wall + 0.3f) << "stopped on her side of the wall";
+    }
 }

@@ -8,6 +8,12 @@ import argparse
 import json
 import os
 
+import house
+import interior
+import town
+import materials
+import meshkit
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCENES = os.path.join(ROOT, "scenes")
 OUT = SCENES  # where write() puts files; set_output() moves it
@@ -132,30 +138,28 @@ def carry_level(spawn, kind, picks, drops, first_pick_on, extra=None):
     return children + (extra or [])
 
 
-# House layout (ground floor at y = 0, x east, z north).
-NANA_BED = [-8, 1, -4]
-KIDS_BEDS = [-8, 0, 4]
-KITCHEN = [0, 0, 5]
-LOUNGE = [8, 0, 4]
-TABLE = [0, 0, -4]
-BATHROOM = [8, 0, -4]
-CUPBOARD = [-3, 0, -6]
-COUNTER = [3, 0, 6]
-SOFA = [0, 0, -10]
-GARDEN = [-8, 0, -12]
-DRIVEWAY = [8, 0.6, -12]
-BUS_STOP = [0, 0, -20]
-MARKET = [40, 0, -40]
-PARK = [-40, 0, -40]
+# Places of the house (interior.py) and outside (town.py), as [x, y, z] on the ground.
+def at(xz, y=0):
+    return [xz[0], y, xz[1]]
+
+
+IN = interior.PLACES
+OUT_ = town.PLACES
+NANA_START = at(IN["nanaStart"], 1)
+DRIVEWAY = at(OUT_["car"], 0.6)  # the car's origin is the driver's spot beside its door
+DRIVE_STOP = at(OUT_["driveStop"])
+MARKET_STOP = at(OUT_["marketStop"])
+PARK_STOP = at(OUT_["parkStop"])
+CAR_YAW = 180  # parked facing the street
 
 
 def level_contents():
     L = []
-    # 0 wake the children
-    L.append([obj("Spawn", NANA_BED), target("WakeUpChild", [-7, 0, 3]), marker("Kids", [-7, 0, 3])])
-    # 1 the maid, then the school bags to the sofa outside
-    L.append(carry_level([-4, 1, 2], "Bag", [[7, 0, 3], [9, 0, 3]], [[-1, 0, -10], [1, 0, -10]], False,
-                         [target("Maid1stTalk", [1, 0, 5])]))
+    # 0 wake the children (Nana starts beside her bed, where the scene puts her)
+    L.append([obj("Spawn", NANA_START), target("WakeUpChild", at(IN["kidsBeds"])), marker("Kids", at(IN["kidsBeds"]))])
+    # 1 the maid, then the school bags from the lounge to the sofa outside
+    L.append(carry_level([-8.5, 1, 0], "Bag", [at(p) for p in IN["bags"]], [at(p) for p in OUT_["bagDrops"]], False,
+                         [target("Maid1stTalk", at(IN["maidTalk"]))]))
     # 2 dressing: camera, its poses, the children, the dressing views, the zone
     views = []
     for i in range(2):
@@ -165,90 +169,97 @@ def level_contents():
                                   comp("Image", {"color": "#2E7D32"}),
                                   comp("Button", {"onClick": [call("GameManager", "GameManager", "Change_Uniform", i)]}),
                                   comp("Text", {"text": "Put on the uniform", "fontSize": 28, "color": "#FFFFFF"})])]))
-    L.append([obj("Spawn", [-4, 1, 0]),
-              obj("DressingCamera", [-8, 2, 0], [comp("Camera")], active=False),
-              obj("Poses", None, None, [obj("Child0", [-8.5, 1.6, 2], rot=[10, 0, 0]),
-                                        obj("Child1", [-7.5, 1.6, 2], rot=[10, 0, 0])]),
+    c0, c1 = IN["child0Dress"], IN["child1Dress"]
+    L.append([obj("Spawn", [-8.9, 1, 2.0], rot=[0, -90, 0]),
+              obj("DressingCamera", [-8.6, 1.9, 3.1], [comp("Camera")], active=False, rot=[12, -90, 0]),
+              obj("Poses", None, None, [obj("Child0", [c0[0] + 1.7, 1.15, c0[1]], rot=[8, -90, 0]),
+                                        obj("Child1", [c1[0] + 1.7, 1.15, c1[1]], rot=[8, -90, 0])]),
               obj("Children", None, None, [
-                  obj("Varuv", [-8.5, 0, 4], [comp("Animator", {"controller": "Child"})],
-                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])]),
-                  obj("Vivov", [-7.5, 0, 4], [comp("Animator", {"controller": "Child"})],
-                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])])]),
+                  obj("Varuv", at(c0), [comp("Animator", {"controller": "Child"})],
+                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])], rot=[0, 90, 0]),
+                  obj("Vivov", at(c1), [comp("Animator", {"controller": "Child"})],
+                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])], rot=[0, 90, 0])]),
               obj("Views", None, None, views),
-              target("Customize", [-8, 0, 1.5], tagged=False, size=(3, 2, 2))])
-    # 3 breakfast
-    L.append(carry_level([-2, 1, 2], "Tray", [[-1, 0, 6], [1, 0, 6]], [[-1, 0, -4], [1, 0, -4]], True))
-    # 4 the school bus
-    L.append([obj("Spawn", [0, 1, -8]),
-              target("Bye", [0, 0, -12]),
-              obj("Walkers", None, None, [walker("Varuv", [-0.6, 0, -11]), walker("Vivov", [0.6, 0, -11])], active=False),
-              obj("Ways", None, None, [obj("Way%d" % i, p, [comp("BoxCollider", {"isTrigger": True, "size": [3, 2, 1],
-                                                                                     "center": [0, 1, 0]})], tag="Way")
-                                        for i, p in enumerate([[0, 0, -14], [0, 0, -17], [0, 0, -19]])]),
-              obj("Bus", [3, 1.5, -21], [shape("box", "Bus")], scale=[8, 3, 3])])
-    # 5 laundry
-    L.append([obj("Spawn", [-4, 1, -4]),
-              target("Clothes", CUPBOARD),
-              obj("Washer", None, None, [target("Machine", [8, 0, -5], active=False,
+              target("Customize", at(IN["dressZone"]), tagged=False, size=(3, 2, 2))])
+    # 3 breakfast: trays from the kitchen counter to the dining table
+    L.append(carry_level([-1.0, 1, 0], "Tray", [at(p) for p in IN["trays"]], [at(p) for p in IN["tableDrops"]], True))
+    # 4 the school bus at the stop in the street
+    L.append([obj("Spawn", at(IN["frontDoorInside"], 1), rot=[0, 180, 0]),
+              target("Bye", at(OUT_["busStop"])),
+              obj("Walkers", None, None, [walker("Varuv", at(OUT_["walkers"][0])), walker("Vivov", at(OUT_["walkers"][1]))],
+                  active=False),
+              obj("Ways", None, None, [obj("Way%d" % i, at(p), [comp("BoxCollider", {"isTrigger": True, "size": [1.2, 2, 0.8],
+                                                                                        "center": [0, 1, 0]})], tag="Way")
+                                        for i, p in enumerate(OUT_["ways"])]),
+              obj("Bus", [OUT_["bus"][0], 1.5, OUT_["bus"][1]], [shape("box", "Bus")], scale=[10, 3, 2.6])])
+    # 5 laundry: the dirty clothes from the hall cupboard to the washing machine in the bathroom
+    mx = IN["machine"]
+    L.append([obj("Spawn", [-8.5, 1, 0], rot=[0, -90, 0]),
+              target("Clothes", at(IN["clothesCupboard"])),
+              obj("Washer", None, None, [target("Machine", at(mx), active=False,
                                                  extra=[comp("SoundSource", {"clip": "Washing"}, enabled=False)],
-                                                 children=[obj("Drum", [0, 0.6, 0], [shape("cylinder", "Marker")],
-                                                               active=False, scale=[0.6, 0.1, 0.6]),
+                                                 children=[obj("Drum", [0.1, 0.38, 0.93], [shape("cylinder", "Marker")],
+                                                               active=False, rot=[90, 0, 0], scale=[0.28, 0.01, 0.28]),
                                                            marker("MachineMarker", [0, 1, 0])])]),
-              obj("Markers", None, None, [marker("Cupboard", CUPBOARD), marker("MachineSpot", [8, 0, -5], active=False)])])
+              obj("Markers", None, None, [marker("Cupboard", at(IN["clothesCupboard"])),
+                                          marker("MachineSpot", at(mx), active=False)])])
     # 6 supermarket (a drive there, the shop, a drive back, lunch). One marker at a time leads the
     # way: the car at the start (6), the market while driving there (4/0), the bag once the car
     # stands at the market (2/0, shown as "Stop" goes), the car again (2/1), home (3/1), the table.
-    L.append([obj("Spawn", [6, 1, -10]),
-              target("Stop", [MARKET[0], 0, MARKET[2] + 4], tagged=False, size=(6, 3, 6),
+    L.append([obj("Spawn", at(IN["backDoorInside"], 1), rot=[0, 90, 0]),
+              target("Stop", MARKET_STOP, tagged=False, size=(7, 3, 7),
                      extra=[on_enable(off=[set_active("Levels/6/2/0", True)])]),
-              obj("Lunch", None, None, [marker("ShoppingBag", [44, 0, -44], active=False),
-                                        marker("CarAt", [MARKET[0], 0, MARKET[2] + 4], active=False),
-                                        target("Lunch", [0, 0, -3], active=False, children=[marker("Table", [0, 0, 0])])]),
+              obj("Lunch", None, None, [marker("ShoppingBag", at(OUT_["shoppingBag"]), active=False),
+                                        marker("CarAt", MARKET_STOP, active=False),
+                                        target("Lunch", at(IN["lunch"]), active=False, children=[marker("Table", [0, 0, 0])])]),
               obj("WayBack", None, [on_enable(on=[set_active("Levels/6/4/0", False)])],
-                  [obj("Check", [20, 0, -20], [comp("BoxCollider", {"isTrigger": True, "size": [8, 3, 8], "center": [0, 1, 0]}),
-                                               comp("Check")]),
-                   marker("Home", DRIVEWAY)], active=False),
+                  [obj("Check", at(OUT_["checkHome"]), [comp("BoxCollider", {"isTrigger": True, "size": [8, 3, 8],
+                                                                               "center": [0, 1, 0]}),
+                                                        comp("Check")]),
+                   marker("Home", DRIVE_STOP)], active=False),
               # Switched on at every get-in: it hides the markers at the car; its own marker goes
               # once the way back is on, so the drive home does not point back at the market.
-              obj("ToMarket", MARKET, [on_enable(on=[set_active("Levels/6/6", False), set_active("Levels/6/2/1", False)])],
+              obj("ToMarket", MARKET_STOP, [on_enable(on=[set_active("Levels/6/6", False), set_active("Levels/6/2/1", False)])],
                   [marker("Market", [0, 0, 0])], active=False),
-              target("ShopingBag", [44, 0, -44]),
+              target("ShopingBag", at(OUT_["shoppingBag"])),
               marker("CarMarker", DRIVEWAY)])
-    # 7 the shopping home
-    L.append(carry_level([MARKET[0] - 2, 1, MARKET[2] + 4], "Food", [[5, 0, -10], [6, 0, -10]],
-                         [[2, 0, 6], [4, 0, 6]], True,
-                         [target("Stop", [8, 0, -12], tagged=False, size=(6, 3, 6))]))
-    L[7][0]["position"] = [MARKET[0] - 2, 1, MARKET[2] + 4]
+    # 7 the shopping home: Nana and the car start at the market; the food goes from the car to the counter
+    L.append(carry_level(at(OUT_["marketCar"], 1), "Food", [at(p) for p in OUT_["foodAtCar"]],
+                         [at(p) for p in IN["counterFood"]], True,
+                         [target("Stop", DRIVE_STOP, tagged=False, size=(6, 3, 7))]))
+    L[7][0]["rotation"] = [0, 0, 0]
     L[7][3]["name"] = "DriveHome"
     L[7][3]["active"] = False
-    L[7][3]["position"] = [8, 0, -12]  # the drive's own marker, at the stop in the driveway
+    L[7][3]["position"] = DRIVE_STOP  # the drive's own marker, at the stop in the driveway
     L[7][3]["components"] = [comp("NavigationMarker", {"label": "Home"})]
     for m in L[7][3]["children"]:  # the food markers keep their world places
-        m["position"] = [m["position"][0] - 8, m["position"][1], m["position"][2] + 12]
-    # 8 watering
-    L.append([obj("Spawn", [-4, 1, -8]), target("Watering_Pot", [-5, 0, -9]),
-              obj("Markers", None, None, [marker("Pot", [-5, 0, -9]), marker("Plants", GARDEN, active=False)]),
-              target("Water_Plant", GARDEN, active=False)])
-    # 9 the park
-    L.append([obj("Spawn", [6, 1, -10]), marker("CarMarker", DRIVEWAY), marker("ToPark", PARK, active=False),
-              target("Park", PARK, tagged=False, size=(8, 3, 8))])
-    # 10 home again
-    L.append([obj("Spawn", [PARK[0] + 3, 1, PARK[2]]), obj("CarPlacement", [PARK[0], 0.6, PARK[2] + 4]),
-              obj("CarMarkers", None, None, [marker("CarMarker", [PARK[0], 0, PARK[2] + 4])]),
-              marker("ToHome", DRIVEWAY, active=False), target("ParkHome", DRIVEWAY, tagged=False, size=(6, 3, 6))])
-    # 11 television
-    tvs = [obj("Picture%d" % i, [0, 0, -0.01 * i], [shape("box", "Tv%d" % i)], active=(i == 0), scale=[2, 1.2, 0.05])
+        m["position"] = [m["position"][0] - DRIVE_STOP[0], m["position"][1], m["position"][2] - DRIVE_STOP[2]]
+    # 8 watering: the pot on the porch, the plants in the front garden
+    L.append([obj("Spawn", at(IN["frontDoorInside"], 1), rot=[0, 180, 0]), target("Watering_Pot", at(OUT_["wateringPot"])),
+              obj("Markers", None, None, [marker("Pot", at(OUT_["wateringPot"])),
+                                          marker("Plants", at(OUT_["plants"]), active=False)]),
+              target("Water_Plant", at(OUT_["plants"]), active=False)])
+    # 9 the park, with the children in the car
+    L.append([obj("Spawn", at(IN["backDoorInside"], 1), rot=[0, 90, 0]), marker("CarMarker", DRIVEWAY),
+              marker("ToPark", PARK_STOP, active=False), target("Park", PARK_STOP, tagged=False, size=(8, 3, 8))])
+    # 10 home again from the park
+    L.append([obj("Spawn", at(OUT_["parkSpawn"], 1)), obj("CarPlacement", at(OUT_["parkCar"], 0.6)),
+              obj("CarMarkers", None, None, [marker("CarMarker", at(OUT_["parkCar"]))]),
+              marker("ToHome", DRIVE_STOP, active=False), target("ParkHome", DRIVE_STOP, tagged=False, size=(6, 3, 7))])
+    # 11 television in the living room
+    tx, ty, tz = IN["tvScreen"]
+    tvs = [obj("Picture%d" % i, [0, 0, 0.004 * i], [shape("box", "Tv%d" % i)], active=(i == 0), scale=[1.5, 0.86, 0.01])
            for i in range(4)]
-    L.append([obj("Spawn", [4, 1, 2]), target("Switch", [6, 0, 6]),
-              obj("Screens", [8, 1.5, 7.5], [comp("TvSystem", {"Tvs": ["Levels/11/2/%d" % i for i in range(4)]})], tvs,
+    L.append([obj("Spawn", [0.8, 1, -2.0], rot=[0, 180, 0]), target("Switch", at(IN["tvSwitch"])),
+              obj("Screens", [tx, ty, tz], [comp("TvSystem", {"Tvs": ["Levels/11/2/%d" % i for i in range(4)]})], tvs,
                   active=False),
-              marker("SwitchMarker", [6, 0, 6])])
-    # 12 homework: three sums, three answers each
-    L.append([obj("Spawn", [-7, 1, 2]), homework_panel()])
+              marker("SwitchMarker", at(IN["tvSwitch"]))])
+    # 12 homework at the children's desk: three sums, three answers each
+    L.append([obj("Spawn", [-7.9, 1, 2.4], rot=[0, 90, 0]), homework_panel()])
     # 13 dinner at night
-    L.append(carry_level([-2, 1, 2], "Tray", [[-1, 0, 6], [1, 0, 6]], [[-1, 0, -4], [1, 0, -4]], True))
-    # 14 sleep
-    L.append([obj("Spawn", [-6, 1, 0]), target("Sleep", [-7, 0, 4])])
+    L.append(carry_level([-1.0, 1, 0], "Tray", [at(p) for p in IN["trays"]], [at(p) for p in IN["tableDrops"]], True))
+    # 14 sleep, by the children's beds
+    L.append([obj("Spawn", [-8.9, 1, 2.0]), target("Sleep", at(IN["kidsBeds"]))])
     return [obj(str(i), None, None, children, active=False) for i, children in enumerate(L)]
 
 
@@ -431,7 +442,7 @@ def player():
         obj("%s%d" % (name, i), [0.25 * (i * 2 - 1), 0, 0], [shape("box", material)], active=False, scale=[0.4, 0.3, 0.3])
         for i in range(n)])
     single = lambda name, material: obj(name, [0, 1, 0.6], [shape("box", material)], active=False, scale=[0.5, 0.4, 0.4])
-    return obj("Player", NANA_BED, [
+    return obj("Player", NANA_START, [
         comp("RigidBody", {"freezeRotation": True, "mass": 60}),
         comp("CapsuleCollider", {"radius": 0.4, "height": 1.8, "center": [0, 0, 0]}),
         comp("WalkingBody", {"speed": 4, "joystick": "HUD/JoystickBase/Joystick"}),
@@ -458,7 +469,7 @@ CAR_BODY = [1.5, 0, -0.5]
 
 def car():
     at = lambda x, y, z: [CAR_BODY[0] + x, CAR_BODY[1] + y, CAR_BODY[2] + z]
-    return obj("Car", DRIVEWAY, [
+    car = obj("Car", DRIVEWAY, [
         comp("RigidBody", {"mass": 1200, "centerOfMass": CAR_BODY}),
         comp("BoxCollider", {"size": [2, 1, 4], "center": CAR_BODY}),
         comp("VehicleController", {"controls": "HUD/CarControls"}),
@@ -471,6 +482,8 @@ def car():
         obj("Door", at(-1.0, 0.1, 0.5), [shape("box", "Car")], scale=[0.1, 0.8, 1.2]),
         obj("Kids", at(0.3, 0.4, -0.8), [shape("capsule", "KidClothes")], active=False, scale=[0.4, 0.4, 0.4]),
         obj("Body", CAR_BODY, [shape("box", "Car")], scale=[2, 1, 4])])
+    car["rotation"] = [0, CAR_YAW, 0]
+    return car
 
 
 def assets():
@@ -518,18 +531,13 @@ def prefabs():
 def gameplay():
     objects = [
         obj("Sun", [0, 10, 0], [comp("Light", {"color": "#FFF4E0"})], rot=[50, 30, 0]),
-        obj("Ground", [0, 0, 0], [comp("GroundPlane"), shape("plane", "Grass")], scale=[20, 1, 20]),
-        obj("House", [0, 0.01, 0], [shape("plane", "Floor")], scale=[2.4, 1, 1.6]),
-        obj("Road", [0, 0.02, -30], [shape("plane", "Road")], scale=[1, 1, 4]),
-        obj("City", None, None, [
-            obj("Supermarket", [44, 2, -48], [shape("box", "Wall")], scale=[12, 4, 8]),
-            obj("ParkLawn", [PARK[0], 0.02, PARK[2]], [shape("plane", "Grass")], scale=[2, 1, 2]),
-            obj("Lake", [0, -0.3, -60], [shape("plane", "Water")], scale=[2, 1, 2], children=[
-                obj("waterPlane", [0, 0, 0], [comp("BoxCollider", {"isTrigger": True, "size": [10, 1, 10]})])])],
-            active=False),
+        obj("Ground", [0, 0, 0], [comp("GroundPlane"), shape("plane", "Grass")], scale=[30, 1, 30]),
+        house.house_objects(),
+        obj("Road", [0, 0.02, town.STREET_Z], [shape("plane", "Road")], scale=[26, 1, 0.6]),
+        town.city_objects(),
         obj("CityActivator", None, [comp("CityActivator", {"city": "City"})]),
         obj("GameControl", None, [comp("GameControl", {"getInVehicle": "HUD/DriveButton"})]),
-        obj("PlayerCam", NANA_BED, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60, "Distance": 6, "Height": -1.2,
+        obj("PlayerCam", NANA_START, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60, "Distance": 6, "Height": -1.2,
                                                           "m_TiltMin": 10})], [
             obj("Pivot", [0, 1.8, 0], None, [
                 obj("Camera", [0, 0, -7], [comp("Camera", {"fieldOfView": 60})], tag="MainCamera")])],
@@ -538,8 +546,8 @@ def gameplay():
         obj("CutsceneCamera", [0, 6, -14], [comp("Camera")], active=False),
         player(),
         car(),
-        obj("Maid", [0, 1, 6], [shape("capsule", "Clothes")]),
-        obj("Fittings", None, None, fittings()),
+        obj("Maid", at(IN["maid"], 1), [shape("capsule", "Clothes")], rot=[0, 180, 0]),
+        obj("Fittings", None, None, interior.fittings()),
         obj("Levels", None, None, level_contents()),
         obj("MarkerCanvas", None, [comp("NavigationMarkerCanvas")]),
         obj("Markers", None, [comp("NavigationMarkerSystem", {"viewCamera": "PlayerCam/Pivot/Camera", "referenceObject": "Player",
@@ -566,7 +574,14 @@ def gameplay():
     write("GamePlay.json", {"name": "GamePlay", "objects": objects})
 
 
+def world_assets():
+    materials.write_all(write)
+    for m in house.meshes():
+        meshkit.write_mesh(OUT, m, uvs=False)
+
+
 def main():
+    world_assets()
     assets()
     cutscene_assets()
     prefabs()

@@ -5,8 +5,9 @@ scenes (frontend.py) and the build list build.json.
     python3 tools/scenegen/generate.py [OUT]   # OUT defaults to the repository's scenes/
     python3 tools/scenegen/generate.py --check # regenerate into a temporary folder and compare
 
---check also puts the whole-day autoplay script together (autoplay.py) and compares it with the
-committed one. It exits 1 and shows the differences when a committed file is stale, missing or no
+Writing the repository's scenes also routes the level scripts' walks round the walls and
+furniture (routes.py) and puts the whole-day script together again (autoplay.py). --check
+compares all of them with the committed files. It exits 1 and shows the differences when a committed file is stale, missing or no
 longer generated."""
 
 import argparse
@@ -20,6 +21,7 @@ import tempfile
 import autoplay
 import frontend
 import gameplay
+import routes
 
 # Build positions are part of the scene contract: the splash must stay first.
 BUILD_LIST = [("Splash", "Splash.json"), ("Main Menu", "MainMenu.json"),
@@ -76,6 +78,8 @@ def check():
                 print("scenes/%s: differs from what the generators write" % rel)
                 show_diff(a, b, "scenes/" + rel)
                 problems += 1
+        # The level scripts' way points follow the scene's walls and furniture.
+        problems += routes.main(["--check", fresh])
         day = os.path.join(tmp, "whole_day.json")
         autoplay.main(day)
         if not filecmp.cmp(autoplay.WHOLE_DAY, day, shallow=False):
@@ -83,8 +87,7 @@ def check():
             show_diff(autoplay.WHOLE_DAY, day, "whole_day.json")
             problems += 1
     if problems:
-        print("%d stale file(s): run python3 tools/scenegen/generate.py and python3 tools/scenegen/autoplay.py,"
-              " then commit the result" % problems)
+        print("%d stale file(s): run python3 tools/scenegen/generate.py, then commit the result" % problems)
         return 1
     print("scenes/ and the whole-day script match their generators")
     return 0
@@ -99,6 +102,9 @@ def main():
     if args.check:
         return check()
     generate(args.out)
+    if os.path.abspath(args.out) == os.path.abspath(gameplay.SCENES):
+        routes.main([args.out])
+        autoplay.main()
     return 0
 
 
