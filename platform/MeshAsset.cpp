@@ -212,7 +212,7 @@ MeshPart readPart(const Json& j, size_t index) {
     if (n == 0) fail(where + ".positions", "a part needs at least one triangle");
     part.normals.resize(n);
     readAttribute<int8_t, 3>(j["normals"], at + "normals", 1.0f / 127.0f, n, [&](size_t e, const float* v) {
-        Vec3 d(v[0], v[1], v[2]);
+        Vec3 d{v[0], v[1], v[2]};
         float len = glm::length(d);
         if (!(len > 1e-3f)) fail(where + ".normals[" + number(e) + "]", "a normal of length 0");
         part.normals[e] = d / len;
