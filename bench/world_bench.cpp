@@ -1,6 +1,5 @@
-// The mission scene as the game loads it: parse, assets (meshes included) and instantiation, and
-// one headless frame of a level in it. Targets: a load of at most 30 ms; frames no dearer with
-// the house, the town and the people than without them.
+// The mission scene as the game loads it: parse, assets (meshes included) and instantiation.
+// Target: at most 30 ms. (Its frames are measured by mission_bench's BM_MissionFrame.)
 
 #include <benchmark/benchmark.h>
 
@@ -38,16 +37,6 @@ void BM_LoadMissionScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadMissionScene)->Unit(benchmark::kMillisecond);
-
-// One frame of level `range(0)` a few seconds in (headless: 1/60 s, no drawing).
-void BM_MissionFrame(benchmark::State& state) {
-    World world(options());
-    world.settings().setInt("CurentLevel", int(state.range(0)));
-    if (!world.loadSceneNow("GamePlay")) state.SkipWithError("GamePlay did not load");
-    world.runFrames(300, 1.0f / 60);
-    for (auto _ : state) world.frame(1.0f / 60);
-}
-BENCHMARK(BM_MissionFrame)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
