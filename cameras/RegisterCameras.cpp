@@ -1,6 +1,7 @@
 #include "cameras/RegisterCameras.h"
 
 #include "cameras/AudioManager.h"
+#include "cameras/CameraWallGuard.h"
 #include "cameras/LocalRotator.h"
 #include "cameras/LookAtCamera.h"
 #include "cameras/MeshRendererOrder.h"
@@ -22,6 +23,7 @@ void registerCamerasTypes() {
     Test::reflect();
     AudioManager::reflect();
     Trail::reflect();
+    CameraWallGuard::reflect();
 }
 
 }  // namespace game

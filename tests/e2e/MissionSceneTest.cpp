@@ -8,6 +8,7 @@
 #include "platform/NavMarkers.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "platform/WalkingBody.h"
 #include "platform/World.h"
 #include "vehicles/DriveVehical.h"
 #include "vehicles/GameControl.h"
@@ -221,4 +222,41 @@ TEST(MissionSceneWalls, WalkingIntoAWallStopsNana) {
         else
             EXPECT_GT(at, r.wall + 0.3f) << "stopped on her side of the wall";
     }
+}
+
+// The orbit camera sits behind Nana; in her bedroom that is beyond the house's front wall, so the
+// guard keeps it inside the room, on her side of the wall. Walking into the hall, the camera
+// stays inside the house all the way.
+TEST_F(MissionScene, TheCameraStaysOnTheRoomSideOfTheWalls) {
+    world.settings().setInt("CurentLevel", 0);
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    // After the opening cutscene, when the walking camera takes over.
+    play(R"({"steps": [{"until": {"active": "AllCutscenesAssets/DareveFirstTimeline"}, "timeout": 2},
+                       {"until": {"inactive": "AllCutscenesAssets/DareveFirstTimeline"}, "timeout": 10}, {"wait": 1}]})");
+    SceneObject* cam = world.findByPath("PlayerCam/Pivot/Camera");
+    auto inRoom = [&](float x0, float x1, float z0, float z1) {
+        Vec3 p = cam->transform().position();
+        return p.x > x0 && p.x < x1 && p.z > z0 && p.z < z1;
+    };
+    EXPECT_TRUE(inRoom(-12.85f, -6.075f, -7.85f, -1.075f)) << "in Nana's bedroom";
+    // Standing still against the wall's pull, the camera stands still too (no jitter frame to frame).
+    Vec3 before = cam->transform().position();
+    play(R"({"steps": [{"frames": 1}]})");
+    EXPECT_LT(glm::length(cam->transform().position() - before), 0.01f);
+    // Out of her room and along the hall, looking at the camera on every frame.
+    SceneObject* nana = world.findByPath("Player");
+    auto* body = nana->getComponent<WalkingBody>();
+    int outside = 0;
+    for (Vec3 to : {Vec3(-8.5f, 0, -2.0f), Vec3(-8.5f, 0, 0.0f), Vec3(-2.0f, 0, 0.0f)})
+        for (int f = 0; f < 240; ++f) {
+            Vec3 d = to - nana->transform().position();
+            d.y = 0;
+            if (glm::length(d) < 0.3f) break;
+            body->setMoveInput(Vec2(d.x, d.z) / glm::length(d));
+            world.frame(1.0f / 60);
+            if (!inRoom(-12.85f, 12.85f, -7.85f, 7.85f)) ++outside;
+        }
+    body->setMoveInput(Vec2(0));
+    EXPECT_EQ(outside, 0) << "frames with the camera outside the house";
+    EXPECT_GT(nana->transform().position().x, -2.5f) << "she got along the hall";
 }

@@ -537,10 +537,12 @@ def gameplay():
         town.city_objects(),
         obj("CityActivator", None, [comp("CityActivator", {"city": "City"})]),
         obj("GameControl", None, [comp("GameControl", {"getInVehicle": "HUD/DriveButton"})]),
-        obj("PlayerCam", NANA_START, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60, "Distance": 6, "Height": -1.2,
-                                                          "m_TiltMin": 10})], [
+        # The walking camera: behind and above Nana, looking down at her; the guard keeps it out of
+        # the walls (it slides in front of a wall between her and the camera).
+        obj("PlayerCam", NANA_START, [comp("OrbitCamera", {"m_MoveSpeed": 4, "m_TurnSpeed": 1.5, "m_TiltMax": 60, "Distance": 5.5,
+                                                            "Height": -1.0, "m_TiltMin": 10, "xRotationAngleCam": 18})], [
             obj("Pivot", [0, 1.8, 0], None, [
-                obj("Camera", [0, 0, -7], [comp("Camera", {"fieldOfView": 60})], tag="MainCamera")])],
+                obj("Camera", [0, 1.0, -5.5], [comp("Camera", {"fieldOfView": 60}), comp("CameraWallGuard")], tag="MainCamera")])],
             rot=[0, 0, 0]),
         obj("CarCam", [8, 4, -18], [comp("Camera"), comp("CarCamera", {"car": "Car"})], active=False),
         obj("CutsceneCamera", [0, 6, -14], [comp("Camera")], active=False),

@@ -208,6 +208,11 @@ def roof_mesh():
 ROOF_MATERIALS = ["RoofTiles", "Brick", "Plaster"]
 
 
+# The walls' solid boxes reach well above the walls, so that the camera never looks over a wall
+# into the next room: its guard pulls it in front of them (cameras/CameraWallGuard).
+COLLIDER_HEIGHT = 6.0
+
+
 def wall_colliders():
     """Solid boxes for the walls: every span that is not a doorway, windows included."""
     colliders = []
@@ -224,7 +229,7 @@ def wall_colliders():
         if a1 > cur:
             spans.append((cur, a1))
         for k, (s0, s1) in enumerate(spans):
-            c, s = _box_of(axis, at, s0, s1, 0, HEIGHT, t)
+            c, s = _box_of(axis, at, s0, s1, 0, COLLIDER_HEIGHT, t)
             colliders.append(obj("Wall%d_%d" % (i, k), c, [box_collider(s)]))
     return colliders
 

@@ -1,0 +1,63 @@
+#include "cameras/CameraWallGuard.h"
+
+#include "platform/Physics.h"
+#include "platform/SceneObject.h"
+
+namespace game {
+
+namespace {
+
+// How far along the ray from `from` through `to` (in units of the distance between them) the
+// first solid collider lies that is not the character's own, looking `beyond` past `to`; none: 2.
+float wallAt(engine::PhysicsWorld& physics, const engine::SceneObject& who, engine::Vec3 from, engine::Vec3 to, float beyond) {
+    engine::Vec3 ray = to - from;
+    float length = glm::length(ray);
+    if (!(length > 1e-4f)) return 2.0f;
+    engine::Vec3 dir = ray / length;
+    float reach = length + beyond, start = 0;
+    // Her own colliders (her body, what she carries) are not walls: look past them.
+    for (int tries = 0; tries < 4; ++tries) {
+        engine::RaycastHit hit;
+        if (!physics.raycast(from + dir * start, dir, reach - start, hit)) return 2.0f;
+        float at = start + hit.distance;
+        const engine::SceneObject* what = hit.collider ? &hit.collider->sceneObject() : nullptr;
+        if (what && (what == &who || what->isDescendantOf(who))) {
+            start = at + 0.01f;
+            continue;
+        }
+        return at / length;
+    }
+    return 2.0f;
+}
+
+}  // namespace
+
+void CameraWallGuard::lateUpdate() {
+    if (!target || !target->activeInHierarchy()) target = engine::Ref<engine::SceneObject>(world().findWithTag("Player"));
+    if (!target) return;
+    auto* physics = world().findModule<engine::PhysicsWorld>();
+    if (!physics) return;
+    engine::Vec3 base = target->transform().position();
+    engine::Vec3 head = base + engine::Vec3(0, targetHeight, 0), waist = base + engine::Vec3(0, waistHeight, 0);
+    engine::Vec3 cam = transform().position();
+    float length = glm::length(cam - head);
+    if (!(length > nearest)) return;
+    // Looking a margin past the camera keeps it from resting against the wall's face: the rig
+    // eases it outwards every step and it is put back to the same place every frame, so it stands.
+    float t = std::min(wallAt(*physics, *target, head, cam, margin), wallAt(*physics, *target, waist, cam, margin));
+    float keep = t * length - margin;
+    if (keep >= length) return;
+    engine::Vec3 dir = (cam - head) / length;
+    transform().setPosition(head + dir * std::max(nearest, keep));
+}
+
+void CameraWallGuard::reflect() {
+    engine::Reflect<CameraWallGuard>("CameraWallGuard")
+        .field("target", &CameraWallGuard::target)
+        .field("targetHeight", &CameraWallGuard::targetHeight)
+        .field("waistHeight", &CameraWallGuard::waistHeight)
+        .field("margin", &CameraWallGuard::margin)
+        .field("nearest", &CameraWallGuard::nearest);
+}
+
+}  // namespace game
