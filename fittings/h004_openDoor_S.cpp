@@ -66,12 +66,13 @@ engine::Vec3 h004_openDoor_S::parentPosition() {
     return transform().position();
 }
 
-std::vector<engine::Collider*> h004_openDoor_S::search() const {
-    return world().module<engine::PhysicsWorld>().overlapBox(transform().position(), half);
+const std::vector<engine::Collider*>& h004_openDoor_S::search() {
+    world().module<engine::PhysicsWorld>().overlapBox(transform().position(), half, engine::Quat(1, 0, 0, 0), hits_);
+    return hits_;
 }
 
 void h004_openDoor_S::findDoor() {
-    const std::vector<engine::Collider*> hits = search();
+    const std::vector<engine::Collider*>& hits = search();
     keyCount = 0;
     allCount = 0;
     for (const engine::Collider* c : hits)
@@ -110,7 +111,7 @@ void h004_openDoor_S::findDoor() {
 }
 
 void h004_openDoor_S::addFindDoor() {
-    const std::vector<engine::Collider*> hits = search();
+    const std::vector<engine::Collider*>& hits = search();
     if (hits.empty()) return;
     for (const engine::Collider* c : hits) {
         if (!tagged(c)) continue;
@@ -129,7 +130,7 @@ void h004_openDoor_S::addFindDoor() {
 void h004_openDoor_S::exitDoor() {
     // Standing still keeps the labels whatever the box holds; the query has no effect, so skip it.
     if (dis <= kMoving) return;
-    const std::vector<engine::Collider*> hits = search();
+    const std::vector<engine::Collider*>& hits = search();
     if (hits.size() >= 2 && std::any_of(hits.begin() + 1, hits.end(), tagged)) return;
     destroy();
 }

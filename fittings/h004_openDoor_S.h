@@ -48,10 +48,12 @@ public:
     static void reflect();
 
 private:
-    std::vector<engine::Collider*> search() const;
+    // The colliders in the search box now; the vector is reused by the next search.
+    const std::vector<engine::Collider*>& search();
     void select(size_t index);
     engine::Vec3 parentPosition();
     bool warnedNoParent_ = false;
+    std::vector<engine::Collider*> hits_;
 };
 
 }  // namespace game

@@ -55,6 +55,70 @@ void TimedSequence::promise_type::unhandled_exception() {
     }
 }
 
+namespace {
+// Coroutine frames by size class (multiples of 64 bytes up to 4 KiB), one set of lists per thread.
+// A freed frame goes back to its list; larger frames use the heap. Under the address sanitizer the
+// pool is off, so a frame used after it ended is still caught.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+// Set once this thread's pool is gone (thread exit): frames freed later go straight to the heap.
+thread_local bool tFramePoolGone = false;
+
+struct FramePool {
+    FreeFrame* lists[kFrameClasses] = {};
+    ~FramePool() {
+        tFramePoolGone = true;
+        for (FreeFrame*& head : lists)
+            while (head) {
+                FreeFrame* f = head;
+                head = f->next;
+                ::operator delete(static_cast<void*>(f));
+            }
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+std::size_t frameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+
+FramePool& framePool() {
+    thread_local FramePool pool;
+    return pool;
+}
+}  // namespace
+
+void* TimedSequence::promise_type::operator new(std::size_t size) {
+    std::size_t k = frameClass(size);
+    if (!kPoolFrames || k >= kFrameClasses || tFramePoolGone) return ::operator new(size);
+    FreeFrame*& head = framePool().lists[k];
+    if (FreeFrame* f = head) {
+        head = f->next;
+        return f;
+    }
+    return ::operator new((k + 1) * kFrameGrain);
+}
+
+void TimedSequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t k = frameClass(size);
+    if (!kPoolFrames || k >= kFrameClasses || tFramePoolGone) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    FreeFrame*& head = framePool().lists[k];
+    f->next = head;
+    head = f;
+}
+
 bool TimedSequence::await_suspend(Handle parent) noexcept {
     awaitingParent_ = parent;
     h_.promise().parent = parent;

@@ -322,8 +322,8 @@ void CutsceneModule::remove(CutscenePlayer& p) {
 }
 
 void CutsceneModule::advance(float dt) {
-    auto list = players_;  // a play may enable or disable other players
-    for (auto& r : list)
+    scratch_.assign(players_.begin(), players_.end());  // a play may enable or disable other players
+    for (auto& r : scratch_)
         if (auto* p = r.get(); p && p->isActiveAndEnabled()) p->advance(static_cast<double>(dt));
 }
 

@@ -128,6 +128,7 @@ public:
 
 private:
     std::vector<Ref<CutscenePlayer>> players_;
+    std::vector<Ref<CutscenePlayer>> scratch_;  // reused by advance
 };
 
 void registerCutsceneAssetKind();

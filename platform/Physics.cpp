@@ -728,7 +728,9 @@ bool colliderLive(const Collider& c) {
 }  // namespace
 
 void Impl::deliver() {
-    std::vector<PairKey> exits, enters, stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
     size_t i = 0, j = 0;
     while (i < contacts.size() || j < scratch.size()) {
         if (j >= scratch.size() || (i < contacts.size() && contacts[i] < scratch[j])) exits.push_back(contacts[i++]);
@@ -739,7 +741,7 @@ void Impl::deliver() {
             ++j;
         }
     }
-    contacts = scratch;
+    contacts.swap(scratch);
 
     auto dispatch = [this](Report kind, const PairKey& key) {
         // Recipients in order: the lower collider's object, the higher one's, then each side's body object.
@@ -787,10 +789,9 @@ void PhysicsWorld::fixedStep(float dt) {
     ++m.ticks;
     m.syncTopology();
     m.syncPoses();
-    {
-        auto vehicles = m.vehicles;
-        for (auto* v : vehicles) v->prePhysicsStep(m, dt);
-    }
+    // A copy: a vehicle's step may register or drop vehicles.
+    m.vehicleScratch.assign(m.vehicles.begin(), m.vehicles.end());
+    for (auto* v : m.vehicleScratch) v->prePhysicsStep(m, dt);
     m.dynamics->stepSimulation(dt, 0, dt);
     m.writeBack();
     m.collectContacts();
@@ -800,7 +801,15 @@ void PhysicsWorld::fixedStep(float dt) {
 void PhysicsWorld::sceneUnloaded() { impl_->contacts.clear(); }
 
 std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
+    std::vector<Collider*> out;
+    overlapBox(center, halfExtents, rotation, out);
+    return out;
+}
+
+void PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                              std::vector<Collider*>& out) {
     using namespace physics_detail;
+    out.clear();
     auto& m = *impl_;
     m.syncTopology();
     Vec3 half = glm::abs(halfExtents);
@@ -813,19 +822,19 @@ std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& 
     box.getAabb(query.getWorldTransform(), lo, hi);
 
     struct Collect : btBroadphaseAabbCallback {
-        std::vector<Proxy*> found;
+        std::vector<Proxy*>& found;
+        explicit Collect(std::vector<Proxy*>& f) : found(f) {}
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (isDetection(o)) found.push_back(static_cast<Proxy*>(o->getUserPointer()));
             return true;
         }
-    } collect;
+    } collect(m.queryScratch);
+    m.queryScratch.clear();
     m.broadphase->aabbTest(lo, hi, collect);
-    std::vector<Collider*> out;
-    for (Proxy* p : collect.found)
+    for (Proxy* p : m.queryScratch)
         if (m.overlaps(query, *p->object)) out.push_back(p->collider);
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->sequence() < b->sequence(); });
-    return out;
 }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,

@@ -136,6 +136,10 @@ struct Impl {
 
     std::vector<PairKey> contacts;  // sorted; pairs in contact after the last step
     std::vector<PairKey> scratch;
+    // Reused every tick, so a steady tick takes nothing from the heap.
+    std::vector<PairKey> exits, enters, stays;
+    std::vector<VehicleController*> vehicleScratch;
+    std::vector<Proxy*> queryScratch;
 
     // GJK for the yes/no overlap tests (no penetration depth is ever asked for).
     btVoronoiSimplexSolver simplex;

@@ -506,7 +506,17 @@ void World::endOfFrame() {
     }
     compactLists();
     if (sequencesStopped_ > 0) {
-        std::erase_if(sequences_, [](const std::unique_ptr<Sequence>& s) { return s->stopped && s->running == 0; });
+        // Ended entries go back to the pool; the others keep their order.
+        size_t kept = 0;
+        for (auto& s : sequences_) {
+            if (s->stopped && s->running == 0) {
+                *s = Sequence{};
+                sequencePool_.push_back(std::move(s));
+            } else {
+                sequences_[kept++] = std::move(s);
+            }
+        }
+        sequences_.resize(kept);
         sequencesStopped_ = 0;
     }
     finishPendingLoad();
@@ -569,7 +579,13 @@ void World::startSequence(Component& c, TimedSequence seq) {
         Log::error("Coroutine couldn't be started because the game object '" + c.object_->name() + "' is inactive!");
         return;
     }
-    auto entry = std::make_unique<Sequence>();
+    std::unique_ptr<Sequence> entry;
+    if (sequencePool_.empty()) {
+        entry = std::make_unique<Sequence>();
+    } else {
+        entry = std::move(sequencePool_.back());
+        sequencePool_.pop_back();
+    }
     entry->handle = seq.release();
     entry->owner = &c;
     entry->token = c.life_;

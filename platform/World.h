@@ -249,6 +249,7 @@ private:
     std::vector<Invoke> deferredInvokes_;
     uint64_t invokeSeq_ = 0;
     std::vector<std::unique_ptr<Sequence>> sequences_;
+    std::vector<std::unique_ptr<Sequence>> sequencePool_;  // ended entries, reused by startSequence
     size_t sequencesStopped_ = 0;
 
     std::vector<std::unique_ptr<WorldModule>> modules_;
