@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/CountingAllocator.h"
 #include "platform/FieldCodecs.h"
 #include "platform/Log.h"
@@ -51,6 +53,20 @@ void BM_FrameUpdate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);  // items_per_second: updated components
 }
 BENCHMARK(BM_FrameUpdate)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The floor BM_FrameUpdate is measured against: the same objects in the same world, updated by a
+// plain loop of one virtual call each (goal: a frame costs at most 1.5 times this).
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    World world;
+    auto n = state.range(0);
+    std::vector<Component*> components;
+    for (int64_t i = 0; i < n; ++i) components.push_back(&world.createObject("O").addComponent<Spinner>());
+    world.runFrames(3);
+    for (auto _ : state)
+        for (Component* c : components) c->update();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PlainVirtualLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 std::string sceneText(int64_t n) {
     Json objects = Json::array();

@@ -8,7 +8,8 @@ namespace engine {
 
 Component::Component() : life_(std::make_shared<LifeToken>()) {}
 
-Component::Component(const Component& other) : life_(std::make_shared<LifeToken>()), enabled_(other.enabled_) {}
+Component::Component(const Component& other)
+    : life_(std::make_shared<LifeToken>()), enabled_(other.enabled_), hooks_(other.hooks_) {}
 
 Component::~Component() { life_->alive = false; }
 

@@ -81,7 +81,8 @@ private:
     bool live_ = false;  // onEnable ran and onDisable has not
     bool destroyRequested_ = false;
     bool destroyed_ = false;
-    int updateSlot_ = -1;
+    uint8_t hooks_ = kAllFrameHooks;  // the frame hooks its type overrides (frameHooksOf)
+    int hookSlot_[3] = {-1, -1, -1};  // positions in the world's update, fixed and late lists
     int startSlot_ = -1;
     int sequenceCount_ = 0;
 };

@@ -4,6 +4,7 @@
 // bool, int, float, string or scene-object argument). The scene loader, scene event lists, named
 // messages and delayed calls all look names up here.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -79,8 +80,41 @@ struct StringHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// The per-frame hooks a component type overrides; the world lists a component only under those.
+enum FrameHook : uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4 };
+inline constexpr uint8_t kAllFrameHooks = kUpdateHook | kFixedUpdateHook | kLateUpdateHook;
+
+namespace detail {
+// Whether T has a hook of its own: the member that `&T::hook` names is not the base class's
+// do-nothing one. A hook that cannot be named from here (not public) counts as its own.
+template <class T>
+constexpr bool ownsUpdate() {
+    if constexpr (requires { &T::update; }) return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr bool ownsFixedUpdate() {
+    if constexpr (requires { &T::fixedUpdate; })
+        return !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
+    else return true;
+}
+template <class T>
+constexpr bool ownsLateUpdate() {
+    if constexpr (requires { &T::lateUpdate; })
+        return !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+    else return true;
+}
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t frameHooksOf() {
+    return uint8_t((detail::ownsUpdate<T>() ? kUpdateHook : 0) | (detail::ownsFixedUpdate<T>() ? kFixedUpdateHook : 0) |
+                   (detail::ownsLateUpdate<T>() ? kLateUpdateHook : 0));
+}
+
 struct TypeInfo {
     std::string name;
+    uint8_t frameHooks = kAllFrameHooks;
     std::type_index type = typeid(void);
     bool isObjectType = false;  // the scene-object pseudo type ("SceneObject")
     bool isStaticType = false;  // operations that need no target (e.g. "SceneManager")
@@ -158,6 +192,7 @@ template <class T>
 class Reflect {
 public:
     explicit Reflect(const std::string& name) : info_(TypeRegistry::instance().add(name, typeid(T))) {
+        info_.frameHooks = frameHooksOf<T>();
         if constexpr (std::is_default_constructible_v<T>) {
             info_.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         }

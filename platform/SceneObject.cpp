@@ -232,6 +232,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component& ref = *c;
     ref.object_ = this;
     ref.type_ = type;
+    if (type) ref.hooks_ = type->frameHooks;
     components_.push_back(std::move(c));
     if (world_) world_->componentAdded(ref);
 }

@@ -119,6 +119,7 @@ public:
     template <class T, class... A>
     T& addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
+        static_cast<Component&>(*c).hooks_ = frameHooksOf<T>();
         T& ref = *c;
         attach(std::move(c), TypeRegistry::instance().find(typeid(T)));
         return ref;

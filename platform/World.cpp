@@ -239,8 +239,7 @@ void World::awakenComponent(Component& c) {
 void World::enableComponent(Component& c) {
     if (c.live_) return;
     c.live_ = true;
-    c.updateSlot_ = static_cast<int>(behaviours_.size());
-    behaviours_.push_back(&c);
+    listComponent(c);
     if (!c.started_ && c.startSlot_ < 0) {
         c.startSlot_ = static_cast<int>(startQueue_.size());
         startQueue_.push_back(&c);
@@ -251,11 +250,7 @@ void World::enableComponent(Component& c) {
 void World::disableComponent(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    if (c.updateSlot_ >= 0) {
-        behaviours_[static_cast<size_t>(c.updateSlot_)] = nullptr;
-        c.updateSlot_ = -1;
-        ++behaviourHoles_;
-    }
+    unlistComponent(c);
     c.onDisable();
 }
 
@@ -361,11 +356,7 @@ void World::destroyNow(SceneObject& o) {
             if (c->startSlot_ >= 0 && static_cast<size_t>(c->startSlot_) < startQueue_.size() &&
                 startQueue_[static_cast<size_t>(c->startSlot_)] == c.get())
                 startQueue_[static_cast<size_t>(c->startSlot_)] = nullptr;
-            if (c->updateSlot_ >= 0) {
-                behaviours_[static_cast<size_t>(c->updateSlot_)] = nullptr;
-                c->updateSlot_ = -1;
-                ++behaviourHoles_;
-            }
+            unlistComponent(*c);
         }
     SceneObject* parent = o.parent_;
     if (!parent) return;
@@ -388,11 +379,7 @@ void World::destroyComponentNow(Component& c) {
     if (c.startSlot_ >= 0 && static_cast<size_t>(c.startSlot_) < startQueue_.size() &&
         startQueue_[static_cast<size_t>(c.startSlot_)] == &c)
         startQueue_[static_cast<size_t>(c.startSlot_)] = nullptr;
-    if (c.updateSlot_ >= 0) {
-        behaviours_[static_cast<size_t>(c.updateSlot_)] = nullptr;
-        c.updateSlot_ = -1;
-        ++behaviourHoles_;
-    }
+    unlistComponent(c);
     auto& list = c.object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &c) {
@@ -435,9 +422,9 @@ void World::frame(float realDelta) {
     while (fixedAccumulator_ + kTimeEpsilon >= fixedDeltaTime_) {
         fixedAccumulator_ -= fixedDeltaTime_;
         inFixed_ = true;
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+        const std::vector<Component*>& fixed = hookLists_[1].items;
+        for (size_t i = 0, n = fixed.size(); i < n; ++i) {
+            Component* c = fixed[i];
             if (c && c->started_) c->fixedUpdate();
         }
         for (auto& m : modules_) m->fixedStep(fixedDeltaTime_);
@@ -447,9 +434,9 @@ void World::frame(float realDelta) {
     runStarts();
     // 3. updates
     {
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+        const std::vector<Component*>& updating = hookLists_[0].items;
+        for (size_t i = 0, n = updating.size(); i < n; ++i) {
+            Component* c = updating[i];
             if (c && c->started_) c->update();
         }
     }
@@ -459,9 +446,9 @@ void World::frame(float realDelta) {
     // 5. modules, then late updates
     for (auto& m : modules_) m->advance(deltaTime_);
     {
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+        const std::vector<Component*>& late = hookLists_[2].items;
+        for (size_t i = 0, n = late.size(); i < n; ++i) {
+            Component* c = late[i];
             if (c && c->started_) c->lateUpdate();
         }
     }
@@ -478,17 +465,41 @@ void World::runFor(double seconds, float dt) {
     while (unscaledTime_ - start + kTimeEpsilon < seconds) frame(dt);
 }
 
-void World::compactLists() {
-    if (behaviourHoles_ == 0) return;
-    size_t w = 0;
-    for (size_t r = 0; r < behaviours_.size(); ++r) {
-        Component* c = behaviours_[r];
-        if (!c) continue;
-        c->updateSlot_ = static_cast<int>(w);
-        behaviours_[w++] = c;
+namespace {
+constexpr uint8_t kHookOfList[3] = {kUpdateHook, kFixedUpdateHook, kLateUpdateHook};
+}  // namespace
+
+void World::listComponent(Component& c) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(c.hooks_ & kHookOfList[k])) continue;
+        c.hookSlot_[k] = static_cast<int>(hookLists_[k].items.size());
+        hookLists_[k].items.push_back(&c);
     }
-    behaviours_.resize(w);
-    behaviourHoles_ = 0;
+}
+
+void World::unlistComponent(Component& c) {
+    for (int k = 0; k < 3; ++k) {
+        if (c.hookSlot_[k] < 0) continue;
+        hookLists_[k].items[static_cast<size_t>(c.hookSlot_[k])] = nullptr;
+        c.hookSlot_[k] = -1;
+        ++hookLists_[k].holes;
+    }
+}
+
+void World::compactLists() {
+    for (int k = 0; k < 3; ++k) {
+        HookList& list = hookLists_[k];
+        if (list.holes == 0) continue;
+        size_t w = 0;
+        for (size_t r = 0; r < list.items.size(); ++r) {
+            Component* c = list.items[r];
+            if (!c) continue;
+            c->hookSlot_[k] = static_cast<int>(w);
+            list.items[w++] = c;
+        }
+        list.items.resize(w);
+        list.holes = 0;
+    }
 }
 
 void World::endOfFrame() {

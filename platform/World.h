@@ -238,8 +238,16 @@ private:
     std::unique_ptr<SceneObject> persistentRoot_;
     std::string sceneName_;
 
-    std::vector<Component*> behaviours_;  // live components, in enable order
-    size_t behaviourHoles_ = 0;
+    // Live components in enable order, one list per frame hook, each holding only the components
+    // whose type overrides that hook. A component that goes leaves a hole (null) until the end of
+    // the frame, so the lists never move while a loop runs over them.
+    struct HookList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+    };
+    HookList hookLists_[3];  // update, fixed update, late update: Component::hookSlot_ order
+    void listComponent(Component& c);
+    void unlistComponent(Component& c);
     std::vector<Component*> startQueue_;
     std::vector<Component*> startBatch_;
     std::vector<Ref<SceneObject>> destroyQueue_;

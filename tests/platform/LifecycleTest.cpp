@@ -103,3 +103,71 @@ TEST(Lifecycle, FixedTicksFollowScaledTime) {
     EXPECT_FLOAT_EQ(world.deltaTime(), 1.0f / 3.0f);
     EXPECT_EQ(r.fixedUpdates, 66);
 }
+
+namespace {
+// Components that override some of the frame hooks, each noting its calls in one shared log.
+Lines* gHookLog = nullptr;
+void noteHook(const Component& c, const char* hook) {
+    if (gHookLog) gHookLog->push_back(c.name() + "." + hook);
+}
+struct UpdateOnly : Component {
+    void update() override { noteHook(*this, "update"); }
+};
+struct LateOnly : Component {
+    void lateUpdate() override { noteHook(*this, "late"); }
+};
+struct FixedOnly : Component {
+    void fixedUpdate() override { noteHook(*this, "fixed"); }
+};
+struct Idle : Component {};
+// The hook comes from an intermediate base; the leaf adds none of its own.
+struct Base : Component {
+    void update() override { noteHook(*this, "update"); }
+};
+struct Leaf : Base {};
+// A hook overridden out of sight still runs.
+class Hidden : public Component {
+    void lateUpdate() override { noteHook(*this, "late"); }
+};
+}  // namespace
+
+TEST(Lifecycle, EachFrameHookRunsExactlyTheComponentsThatOverrideItInEnableOrder) {
+    EXPECT_EQ(frameHooksOf<UpdateOnly>(), kUpdateHook);
+    EXPECT_EQ(frameHooksOf<LateOnly>(), kLateUpdateHook);
+    EXPECT_EQ(frameHooksOf<FixedOnly>(), kFixedUpdateHook);
+    EXPECT_EQ(frameHooksOf<Idle>(), 0);
+    EXPECT_EQ(frameHooksOf<Leaf>(), kUpdateHook);
+    EXPECT_EQ(frameHooksOf<Hidden>(), kLateUpdateHook) << "a hook it cannot name counts as its own";
+    Reflect<FixedOnly>("HookTestFixedOnly");
+
+    Lines log;
+    gHookLog = &log;
+    World world;
+    auto& u1 = world.createObject("U1");
+    u1.addComponent<UpdateOnly>();
+    world.createObject("L").addComponent<LateOnly>();
+    auto& f = world.createObject("F");
+    f.addComponent<FixedOnly>();
+    world.createObject("I").addComponent<Idle>();
+    world.createObject("Leaf").addComponent<Leaf>();
+    world.createObject("H").addComponent<Hidden>();
+    world.createObject("U2").addComponent<UpdateOnly>();
+    world.frame(0.02f);  // starts, one fixed tick
+    log.clear();
+    world.frame(0.02f);
+    EXPECT_EQ(log, (Lines{"F.fixed", "U1.update", "Leaf.update", "U2.update", "L.late", "H.late"}));
+
+    // Leaving and coming back puts a component at the end of its list; a copy, and a component
+    // made by type name, get the hooks of their type.
+    u1.setActive(false);
+    world.frame(0.02f);
+    u1.setActive(true);
+    world.instantiate(f);
+    world.createObject("ByName").addComponentByName("HookTestFixedOnly");
+    world.frame(0.02f);
+    log.clear();
+    world.frame(0.02f);
+    EXPECT_EQ(log, (Lines{"F.fixed", "F(Clone).fixed", "ByName.fixed", "Leaf.update", "U2.update", "U1.update", "L.late",
+                          "H.late"}));
+    gHookLog = nullptr;
+}
