@@ -361,6 +361,7 @@ void Impl::addProxy(Collider& c) {
     p->collider = &c;
     p->seq = c.sequence();
     c.proxy_ = p.get();
+    c.sceneObject().addCollidersBelow(1);
     p->listIndex = list.size();
     list.push_back(p.get());
     pendingAttach.push_back(p.get());
@@ -385,6 +386,7 @@ void Impl::removeProxy(Collider& c) {
     list[p->listIndex]->listIndex = p->listIndex;
     list.pop_back();
     c.proxy_ = nullptr;
+    c.sceneObject().addCollidersBelow(-1);
     proxies.erase(seq);
 }
 
@@ -620,8 +622,11 @@ void Impl::syncPoses() {
         b->writtenPosition = pos;
         b->writtenRotation = rot;
     }
-    for (size_t li = 0; li < list.size(); ++li) {
-        Proxy& p = *list[li];
+    // Only colliders on objects whose pose changed since the last sync (or that were edited) can
+    // need anything; they are taken in the order of the collider list, as a sweep would meet them.
+    takeMoved();
+    for (Proxy* moved : movedScratch) {
+        Proxy& p = *moved;
         bool edited = p.revision != p.collider->revision_;
         if (!edited && !chainChanged(p)) continue;
         ChainPose w = worldPose(p.collider->sceneObject());
@@ -661,6 +666,30 @@ void Impl::syncPoses() {
             if (!nearlySame(rel, b->compound->getChildTransform(i))) b->compound->updateChildTransform(i, rel, true);
         }
     }
+}
+
+void Impl::takeMoved() {
+    movedScratch.clear();
+    std::vector<Ref<SceneObject>>& queue = world.movedObjects();
+    auto visit = [this](SceneObject& o, auto& self) -> void {
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->proxy_ && !col->proxy_->queued) {
+                col->proxy_->queued = true;
+                movedScratch.push_back(col->proxy_);
+            }
+        for (auto& ch : o.children())
+            if (ch->collidersBelow() != 0) self(*ch, self);
+    };
+    for (auto& r : queue) {
+        SceneObject* o = r.get();
+        if (!o) continue;
+        o->clearPoseQueued();
+        if (o->collidersBelow() != 0) visit(*o, visit);
+    }
+    queue.clear();
+    std::sort(movedScratch.begin(), movedScratch.end(),
+              [](const Proxy* a, const Proxy* b) { return a->listIndex < b->listIndex; });
+    for (Proxy* p : movedScratch) p->queued = false;
 }
 
 void Impl::writeBack() {

@@ -53,12 +53,12 @@ public:
     bool isTrigger() const { return isTrigger_; }
     void setTrigger(bool on) {
         isTrigger_ = on;
-        ++revision_;
+        edited();
     }
     const Vec3& center() const { return center_; }
     void setCenter(const Vec3& c) {
         center_ = c;
-        ++revision_;
+        edited();
     }
 
     // The rigid body on this object or the nearest ancestor, while both take part in physics.
@@ -80,9 +80,16 @@ protected:
         r.template field<bool>("isTrigger", &T::isTrigger_).template field<Vec3>("center", &T::center_);
     }
 
+    // Every setter: the revision moves on (physics rebuilds the shape) and, while physics holds the
+    // collider, its object is queued for the next sync.
+    void edited() {
+        ++revision_;
+        if (proxy_) sceneObject().poseChanged();
+    }
+
     bool isTrigger_ = false;
     Vec3 center_{0, 0, 0};
-    uint32_t revision_ = 0;  // bumped by every setter: physics rebuilds the shape when it moved on
+    uint32_t revision_ = 0;
 
 private:
     friend class PhysicsWorld;
@@ -97,7 +104,7 @@ public:
     const Vec3& size() const { return size_; }
     void setSize(const Vec3& s) {
         size_ = s;
-        ++revision_;
+        edited();
     }
     // The size physics uses: a component that is not positive becomes its magnitude, or 0.001
     // when zero (warned once per collider).
@@ -115,17 +122,17 @@ public:
     float radius() const { return radius_; }
     void setRadius(float r) {
         radius_ = r;
-        ++revision_;
+        edited();
     }
     float height() const { return height_; }
     void setHeight(float h) {
         height_ = h;
-        ++revision_;
+        edited();
     }
     CapsuleDirection direction() const { return direction_; }
     void setDirection(CapsuleDirection d) {
         direction_ = d;
-        ++revision_;
+        edited();
     }
     // Radius clamped to at least 0.001; a height below the diameter becomes the diameter (a
     // sphere). Each problem is warned once per collider.
@@ -147,7 +154,7 @@ public:
     float radius() const { return radius_; }
     void setRadius(float r) {
         radius_ = r;
-        ++revision_;
+        edited();
     }
     float effectiveRadius() const;
     static void reflect();

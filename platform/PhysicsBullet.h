@@ -83,6 +83,7 @@ struct Proxy {
     ShapeKey key;
     uint32_t revision = 0;  // the collider's revision the shape was built from
     size_t listIndex = 0;   // position in Impl::list
+    bool queued = false;    // already taken by this sync (Impl::takeMoved)
     std::vector<ChainLevel> chain;  // the object's and ancestors' local poses at the last sync
     btTransform pose;               // world pose of the shape
 };
@@ -140,6 +141,7 @@ struct Impl {
     std::vector<PairKey> exits, enters, stays;
     std::vector<VehicleController*> vehicleScratch;
     std::vector<Proxy*> queryScratch;
+    std::vector<Proxy*> movedScratch;  // colliders that may need a sync this tick
 
     // GJK for the yes/no overlap tests (no penetration depth is ever asked for).
     btVoronoiSimplexSolver simplex;
@@ -155,6 +157,7 @@ struct Impl {
     void insertProxy(Proxy& p);
     void extractProxy(Proxy& p);
     void syncPoses();
+    void takeMoved();
     void writeBack();
     void collectContacts();
     void deliver();

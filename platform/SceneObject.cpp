@@ -31,20 +31,14 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& world) {
     SceneObject* p = owner_->parent();
-    if (!p) {
-        localPosition_ = world;
-        return;
-    }
-    localPosition_ = p->transform().inverseTransformPoint(world);
+    localPosition_ = p ? p->transform().inverseTransformPoint(world) : world;
+    changed();
 }
 
 void Transform::setRotation(const Quat& world) {
     SceneObject* p = owner_->parent();
-    if (!p) {
-        localRotation_ = glm::normalize(world);
-        return;
-    }
-    localRotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
+    localRotation_ = p ? glm::normalize(glm::inverse(p->transform().rotation()) * world) : glm::normalize(world);
+    changed();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return position() + rotation() * (lossyScale() * local); }
@@ -77,6 +71,17 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
 }
 
 // ---- SceneObject
+
+void SceneObject::addCollidersBelow(int delta) {
+    for (SceneObject* o = this; o && !o->isContainer_; o = o->parent_)
+        o->collidersBelow_ = static_cast<uint32_t>(static_cast<int>(o->collidersBelow_) + delta);
+}
+
+void SceneObject::queuePoseChange() {
+    if (!world_) return;
+    poseQueued_ = true;
+    world_->queuePoseChange(*this);
+}
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(*this), life_(std::make_shared<LifeToken>()) {}
 
@@ -215,8 +220,15 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     }
     if (!self) return;
     bool was = activeInHierarchy_;
+    // The colliders below move with it: the counts of the old ancestors drop, the new ones rise.
+    const int carried = static_cast<int>(collidersBelow_);
+    if (carried && parent_) parent_->addCollidersBelow(-carried);
     parent_ = target;
     target->children_.push_back(std::move(self));
+    if (carried) {
+        target->addCollidersBelow(carried);
+        poseChanged();
+    }
     if (target->world_ != world_) setWorldRecursive(target->world_);
     if (keepWorldPose) {
         transform_.setPosition(wp);

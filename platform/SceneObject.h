@@ -29,10 +29,22 @@ public:
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
-    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        changed();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        changed();
+    }
+    void setLocalEulerAngles(const Vec3& degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        changed();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -67,6 +79,9 @@ public:
     void setParent(Transform* parent, bool keepWorldPose = true);
 
 private:
+    // Tells physics, when colliders ride on this object or below it (SceneObject::poseChanged).
+    inline void changed();
+
     SceneObject* owner_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
@@ -180,6 +195,17 @@ public:
     const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
     Ref<SceneObject> ref() { return Ref<SceneObject>(this); }
 
+    // Colliders that physics holds on this object and its descendants. While there are any, a pose
+    // change of this object is queued once with the world (World::movedObjects), so physics syncs
+    // only what moved; physics clears the mark when it takes the queue.
+    uint32_t collidersBelow() const { return collidersBelow_; }
+    void addCollidersBelow(int delta);  // this object and its ancestors up to the scene container
+    bool poseQueued() const { return poseQueued_; }
+    void clearPoseQueued() { poseQueued_ = false; }
+    void poseChanged() {
+        if (collidersBelow_ != 0 && !poseQueued_) queuePoseChange();
+    }
+
 private:
     friend class World;
     friend class Component;
@@ -195,6 +221,7 @@ private:
         for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
     void setWorldRecursive(World* w);
+    void queuePoseChange();
     // The hierarchy flag went from was to now: run the lifecycle (or just keep the flag off-world).
     void activeChanged(bool was, bool now);
 
@@ -206,6 +233,8 @@ private:
     bool destroyRequested_ = false;
     bool destroyed_ = false;
     bool survives_ = false;
+    bool poseQueued_ = false;
+    uint32_t collidersBelow_ = 0;
     SceneObject* parent_ = nullptr;
     World* world_ = nullptr;
     Transform transform_;
@@ -213,5 +242,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<LifeToken> life_;
 };
+
+inline void Transform::changed() { owner_->poseChanged(); }
 
 }  // namespace engine

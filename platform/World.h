@@ -176,6 +176,11 @@ public:
         return it == moduleIndex_.end() ? nullptr : static_cast<M*>(modules_[it->second].get());
     }
 
+    // Objects whose pose changed while colliders ride on them (SceneObject::poseChanged), in the
+    // order they changed; physics takes them at its next sync.
+    void queuePoseChange(SceneObject& o) { movedObjects_.emplace_back(&o); }
+    std::vector<Ref<SceneObject>>& movedObjects() { return movedObjects_; }
+
     // ---- internals used by SceneObject and Component
     void objectActivated(SceneObject& root);
     void objectDeactivated(SceneObject& root);
@@ -251,6 +256,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> startBatch_;
     std::vector<Ref<SceneObject>> destroyQueue_;
+    std::vector<Ref<SceneObject>> movedObjects_;
     std::vector<Ref<Component>> destroyComponentQueue_;
 
     std::vector<Invoke> invokes_;  // min-heap on (due, seq)

@@ -206,6 +206,63 @@ TEST(PhysicsContacts, FromDeepInsideToJustApartEachShapeIsInContactOrNot) {
     }
 }
 
+TEST_F(PhysicsFixture, OnlyWhatMovedIsSyncedAndEveryWayOfMovingIsSeen) {
+    // A trigger two levels down; each change below is seen at the next tick, wherever it happened.
+    auto& a = world.createObject("A");
+    auto& b = a.addChild("B");
+    auto& c = b.addChild("C");
+    auto& box = c.addComponent<BoxCollider>();
+    box.setTrigger(true);
+    auto& other = world.createObject("Other");
+    other.transform().setPosition({-10, 0, 0});
+    auto at = [&](Vec3 p) {
+        for (Collider* hit : physics().overlapBox(p, {0.1f, 0.1f, 0.1f}))
+            if (hit == &box) return true;
+        return false;
+    };
+    tick();
+    EXPECT_TRUE(at({0, 0, 0}));
+    EXPECT_EQ(a.collidersBelow(), 1u);
+    EXPECT_EQ(b.collidersBelow(), 1u);
+    EXPECT_EQ(other.collidersBelow(), 0u);
+
+    a.transform().setPosition({5, 0, 0});  // the top ancestor
+    tick();
+    EXPECT_TRUE(at({5, 0, 0}));
+    EXPECT_FALSE(at({0, 0, 0}));
+
+    b.transform().setLocalRotation(quatFromEuler({0, 90, 0}));  // a middle one turns its child
+    c.transform().setLocalPosition({0, 0, 2});
+    tick();
+    EXPECT_TRUE(at({7, 0, 0}));
+
+    b.setParent(&other, false);  // reparented without keeping the pose
+    EXPECT_EQ(a.collidersBelow(), 0u);
+    EXPECT_EQ(other.collidersBelow(), 1u);
+    tick();
+    EXPECT_TRUE(at({-8, 0, 0}));
+
+    a.transform().setPosition({50, 0, 0});  // the old ancestor no longer carries it
+    box.setCenter({0, 3, 0});               // an edit of the collider itself
+    tick();
+    EXPECT_TRUE(at({-8, 3, 0}));
+
+    world.setTimeScale(0);  // moved while no tick runs, seen at the first tick after
+    other.transform().setPosition({-20, 0, 0});
+    world.frame(0.02f);
+    world.setTimeScale(1);
+    tick();
+    EXPECT_TRUE(at({-18, 3, 0}));
+
+    c.setActive(false);  // leaving physics takes it out of every count
+    EXPECT_EQ(other.collidersBelow(), 0u);
+    c.setActive(true);
+    EXPECT_EQ(other.collidersBelow(), 1u);
+    other.destroy();
+    tick();
+    EXPECT_EQ(physics().colliderCount(), 0u);
+}
+
 TEST_F(PhysicsFixture, OverlapBoxReturnsCollidersInCreationOrderOnEveryRun) {
     auto run = [](bool reverseLayout) {
         World w;
