@@ -50,6 +50,8 @@ public:
     void stopAllSequences();
 
     const TypeInfo* typeInfo() const { return type_; }
+    // The hooks its type overrides (FrameHook bits): the world and physics call only those.
+    uint8_t overriddenHooks() const { return hooks_; }
     const std::string& typeName() const;
 
     const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }

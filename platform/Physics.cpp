@@ -499,6 +499,7 @@ void Impl::insertProxy(Proxy& p) {
     p.object->setCollisionFlags(flags);
     p.object->setFriction(0.5f);
     p.object->setWorldTransform(p.pose);
+    p.poseRevision = ++poseClock;
     if (p.group & kDynStatic) {
         dynamics->addRigidBody(static_cast<btRigidBody*>(p.object.get()), p.group, kBody | kDetectMoving);
     } else {
@@ -652,6 +653,7 @@ void Impl::syncPoses() {
             continue;
         }
         p.object->setWorldTransform(p.pose);
+        p.poseRevision = ++poseClock;
         if (!p.body) dynamics->updateSingleAabb(p.object.get());
     }
     // Solid colliders that moved against their body's pose move in its compound.
@@ -724,6 +726,7 @@ bool Impl::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
 
 void Impl::collectContacts() {
     scratch.clear();
+    memoScratch.clear();
     btOverlappingPairCache* cache = dynamics->getPairCache();
     const btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
@@ -739,11 +742,23 @@ void Impl::collectContacts() {
         if (!TestAabbAgainstAabb2(pairs[i].m_pProxy0->m_aabbMin, pairs[i].m_pProxy0->m_aabbMax, pairs[i].m_pProxy1->m_aabbMin,
                                   pairs[i].m_pProxy1->m_aabbMax))
             continue;
-        if (!overlaps(*a, *b)) continue;
-        scratch.push_back(pa->seq < pb->seq ? PairKey{pa->seq, pb->seq} : PairKey{pb->seq, pa->seq});
+        Proxy* lo = pa->seq < pb->seq ? pa : pb;
+        Proxy* hi = lo == pa ? pb : pa;
+        PairMemo memo{{lo->seq, hi->seq}, lo->poseRevision, hi->poseRevision, false};
+        auto known = std::lower_bound(memos.begin(), memos.end(), memo);
+        if (known != memos.end() && known->key == memo.key && known->revisionA == memo.revisionA &&
+            known->revisionB == memo.revisionB)
+            memo.overlap = known->overlap;
+        else
+            memo.overlap = overlaps(*a, *b);
+        memoScratch.push_back(memo);
+        if (memo.overlap) scratch.push_back(memo.key);
     }
     std::sort(scratch.begin(), scratch.end());
     scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
+    std::sort(memoScratch.begin(), memoScratch.end());
+    memos.swap(memoScratch);
+    memoScratch.clear();
 }
 
 namespace {
@@ -788,9 +803,11 @@ void Impl::deliver() {
                 target = &rb->sceneObject();
             }
             for (size_t k = 0; k < target->components().size(); ++k) {
+                Component* c = target->components()[k].get();
+                // One without trigger hooks would do nothing: the checks below are for the others.
+                if (!(c->overriddenHooks() & kTriggerHooks)) continue;
                 if (!canReceive(*target)) break;
                 if (!find(key.a) || !find(key.b) || !colliderLive(*other->collider) || !colliderLive(*self->collider)) return;
-                Component* c = target->components()[k].get();
                 if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
                 Collider& o = *other->collider;
                 switch (kind) {

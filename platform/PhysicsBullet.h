@@ -84,6 +84,7 @@ struct Proxy {
     uint32_t revision = 0;  // the collider's revision the shape was built from
     size_t listIndex = 0;   // position in Impl::list
     bool queued = false;    // already taken by this sync (Impl::takeMoved)
+    uint64_t poseRevision = 0;  // Impl::poseClock when the Bullet object's shape or pose was last written
     std::vector<ChainLevel> chain;  // the object's and ancestors' local poses at the last sync
     btTransform pose;               // world pose of the shape
 };
@@ -113,6 +114,15 @@ struct PairKey {
     auto operator<=>(const PairKey&) const = default;
 };
 
+// The answer of one narrow-phase test and the poses it was worked out at: while neither side's
+// pose revision moves on, the answer stands and GJK does not run again.
+struct PairMemo {
+    PairKey key;
+    uint64_t revisionA, revisionB;
+    bool overlap;
+    bool operator<(const PairMemo& o) const { return key < o.key; }
+};
+
 struct Impl {
     explicit Impl(World& w);
     ~Impl();
@@ -132,6 +142,7 @@ struct Impl {
     std::vector<std::unique_ptr<Ground>> grounds;
     std::vector<VehicleController*> vehicles;
     uint64_t bodySeq = 0;
+    uint64_t poseClock = 0;  // never repeats, so a pose revision names one pose of one proxy
     uint64_t ticks = 0;
     bool attachAllDirty = false;
 
@@ -142,6 +153,7 @@ struct Impl {
     std::vector<VehicleController*> vehicleScratch;
     std::vector<Proxy*> queryScratch;
     std::vector<Proxy*> movedScratch;  // colliders that may need a sync this tick
+    std::vector<PairMemo> memos, memoScratch;  // sorted by key: the last tick's tested pairs
 
     // GJK for the yes/no overlap tests (no penetration depth is ever asked for).
     btVoronoiSimplexSolver simplex;

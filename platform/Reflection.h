@@ -21,6 +21,7 @@
 namespace engine {
 
 class Component;
+class Collider;
 class SceneObject;
 using Json = nlohmann::json;
 
@@ -81,8 +82,9 @@ struct StringHash {
 };
 
 // The per-frame hooks a component type overrides; the world lists a component only under those.
-enum FrameHook : uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4 };
-inline constexpr uint8_t kAllFrameHooks = kUpdateHook | kFixedUpdateHook | kLateUpdateHook;
+// The trigger hooks count as one: physics skips a component that overrides none of them.
+enum FrameHook : uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4, kTriggerHooks = 8 };
+inline constexpr uint8_t kAllFrameHooks = kUpdateHook | kFixedUpdateHook | kLateUpdateHook | kTriggerHooks;
 
 namespace detail {
 // Whether T has a hook of its own: the member that `&T::hook` names is not the base class's
@@ -99,6 +101,23 @@ constexpr bool ownsFixedUpdate() {
     else return true;
 }
 template <class T>
+constexpr bool ownsTriggerHooks() {
+    bool own = false;
+    if constexpr (requires { &T::onTriggerEnter; })
+        own = own || !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>;
+    else
+        own = true;
+    if constexpr (requires { &T::onTriggerStay; })
+        own = own || !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+    else
+        own = true;
+    if constexpr (requires { &T::onTriggerExit; })
+        own = own || !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>;
+    else
+        own = true;
+    return own;
+}
+template <class T>
 constexpr bool ownsLateUpdate() {
     if constexpr (requires { &T::lateUpdate; })
         return !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
@@ -109,7 +128,8 @@ constexpr bool ownsLateUpdate() {
 template <class T>
 constexpr uint8_t frameHooksOf() {
     return uint8_t((detail::ownsUpdate<T>() ? kUpdateHook : 0) | (detail::ownsFixedUpdate<T>() ? kFixedUpdateHook : 0) |
-                   (detail::ownsLateUpdate<T>() ? kLateUpdateHook : 0));
+                   (detail::ownsLateUpdate<T>() ? kLateUpdateHook : 0) |
+                   (detail::ownsTriggerHooks<T>() ? kTriggerHooks : 0));
 }
 
 struct TypeInfo {

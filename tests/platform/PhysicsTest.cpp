@@ -100,6 +100,37 @@ TEST_F(PhysicsFixture, DisablingEndsTheContactSilentlyAndReEnablingEntersAgain) 
     EXPECT_EQ(take(), (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)"}));
 }
 
+TEST_F(PhysicsFixture, AContactStandsOnlyWhileNeitherSideMovedOrChanged) {
+    // Standing still, the same answer every tick; every way a side can change is tested afresh.
+    auto& zone = volume("Zone", {0, 0, 0});
+    auto& walker = mover("Walker", {0.8f, 0, 0});
+    auto* box = zone.getComponent<BoxCollider>();
+    tick();
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)", "Zone.stay(Walker)", "Walker.stay(Zone)"}));
+
+    box->setEnabled(false);  // moved away while out of physics, back in: no contact
+    zone.transform().setPosition({10, 0, 0});
+    box->setEnabled(true);
+    tick();
+    EXPECT_TRUE(take().empty());
+    box->setEnabled(false);  // and back where it was: a new enter
+    zone.transform().setPosition({0, 0, 0});
+    box->setEnabled(true);
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)"}));
+
+    zone.transform().setLocalScale({0.1f, 0.1f, 0.1f});  // shrunk out of reach without moving
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.exit(Walker)", "Walker.exit(Zone)"}));
+    box->setSize({20, 20, 20});  // grown back by an edit
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)"}));
+    walker.transform().setPosition({5, 0, 0});  // the other side walks off
+    tick();
+    EXPECT_EQ(take(), (Lines{"Zone.exit(Walker)", "Walker.exit(Zone)"}));
+}
+
 TEST_F(PhysicsFixture, ContactsOfOneTickGoExitsFirstThenEntersInCreationOrder) {
     // Created B before A: B's collider has the lower sequence, so B reports first.
     volume("B", {3, 0, 0});
