@@ -708,9 +708,54 @@ void Impl::writeBack() {
     }
 }
 
+namespace {
+// Two boxes, decided without GJK where the answer is certain: 1 overlap, 0 apart, -1 ask GJK.
+// Each box is its core (half extents less the margin) grown by the margin, as GJK sees it.
+//  - apart: along a face normal of either core the cores are further apart than both margins;
+//  - overlap: the point of one core nearest the other's centre lies well inside that other core.
+// Anything closer to the boundary than a small tolerance goes to GJK, so the answer is GJK's.
+int boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    const btVector3 ha = a.getHalfExtentsWithoutMargin(), hb = b.getHalfExtentsWithoutMargin();
+    const btScalar reach = a.getMargin() + b.getMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    const btScalar eps = btScalar(1e-4) * (btScalar(1) + ha.length() + hb.length());
+    for (int i = 0; i < 3; ++i) {
+        btVector3 axis = ra.getColumn(i);
+        btScalar r = hb.x() * btFabs(axis.dot(rb.getColumn(0))) + hb.y() * btFabs(axis.dot(rb.getColumn(1))) +
+                     hb.z() * btFabs(axis.dot(rb.getColumn(2)));
+        if (btFabs(d.dot(axis)) - ha[i] - r > reach + eps) return 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+        btVector3 axis = rb.getColumn(i);
+        btScalar r = ha.x() * btFabs(axis.dot(ra.getColumn(0))) + ha.y() * btFabs(axis.dot(ra.getColumn(1))) +
+                     ha.z() * btFabs(axis.dot(ra.getColumn(2)));
+        if (btFabs(d.dot(axis)) - hb[i] - r > reach + eps) return 0;
+    }
+    auto inside = [eps](const btVector3& h, const btTransform& t, const btVector3& p) {
+        btVector3 l = t.invXform(p);
+        return btFabs(l.x()) < h.x() - eps && btFabs(l.y()) < h.y() - eps && btFabs(l.z()) < h.z() - eps;
+    };
+    auto nearest = [](const btVector3& h, const btTransform& t, const btVector3& p) {
+        btVector3 l = t.invXform(p);
+        l.setValue(btClamped(l.x(), -h.x(), h.x()), btClamped(l.y(), -h.y(), h.y()), btClamped(l.z(), -h.z(), h.z()));
+        return t(l);
+    };
+    if (inside(hb, tb, nearest(ha, ta, tb.getOrigin()))) return 1;
+    if (inside(ha, ta, nearest(hb, tb, ta.getOrigin()))) return 1;
+    return -1;
+}
+}  // namespace
+
 bool Impl::overlaps(const btCollisionObject& a, const btCollisionObject& b) {
     auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
     auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
+    if (sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        int known = boxesOverlap(*static_cast<const btBoxShape*>(sa), a.getWorldTransform(),
+                                 *static_cast<const btBoxShape*>(sb), b.getWorldTransform());
+        if (known >= 0) return known == 1;
+    }
     simplex.reset();
     // GJK alone: separated shapes give their distance (margins included); shapes whose cores
     // intersect give no closest points at all, which is an overlap. No depth solver runs: the

@@ -294,6 +294,45 @@ TEST_F(PhysicsFixture, OnlyWhatMovedIsSyncedAndEveryWayOfMovingIsSeen) {
     EXPECT_EQ(physics().colliderCount(), 0u);
 }
 
+TEST(PhysicsContacts, BoxAgainstBoxCrossingTouchingTurnedOrApart) {
+    // A long thin wall (8 x 2 x 0.2) at the origin against a body's box of 2 x 1 x 2, placed and
+    // turned: walls through the box with no corner of either inside the other, faces that just
+    // meet or just miss, a box turned 45 degrees whose edge reaches the wall or not.
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float yaw;
+        bool contact;
+    };
+    const Case cases[] = {
+        {"the wall runs through it", {0, 0, 0}, 0, true},
+        {"the wall crosses it turned", {3, 0, 0}, 60, true},
+        {"faces just meet", {0, 0, 1.09f}, 0, true},
+        {"faces just miss", {0, 0, 1.11f}, 0, false},
+        {"on top, touching", {0, 1.49f, 0}, 0, true},
+        {"above it", {0, 1.6f, 0}, 0, false},
+        {"turned, its edge reaches the wall", {0, 0, 1.45f}, 45, true},
+        {"turned, its edge stops short", {0, 0, 1.55f}, 45, false},
+        {"beyond the wall's end", {5.1f, 0, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        auto& wall = world.createObject("Wall");
+        auto& w = wall.addComponent<BoxCollider>();
+        w.setSize({8, 2, 0.2f});
+        w.setTrigger(true);
+        auto& body = world.createObject("Body");
+        body.transform().setPosition(c.at);
+        body.transform().setEulerAngles({0, c.yaw, 0});
+        auto& b = body.addComponent<BoxCollider>();
+        b.setSize({2, 1, 2});
+        body.addComponent<RigidBody>().setKinematic(true);
+        world.frame(0.02f);
+        EXPECT_EQ(world.module<PhysicsWorld>().inContact(w, b), c.contact);
+    }
+}
+
 TEST_F(PhysicsFixture, OverlapBoxReturnsCollidersInCreationOrderOnEveryRun) {
     auto run = [](bool reverseLayout) {
         World w;
