@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/CountingAllocator.h"
+#include "cutscenes/TimelineController.h"
 #include "game/RegisterAll.h"
 #include "mission/GameManager.h"
 #include "platform/Log.h"
@@ -35,11 +36,14 @@ void BM_CountdownFrame(benchmark::State& state) {
     auto& timer = timerObject.addComponent<Text>();
     auto& win = world.createObject("Win");
     win.setActive(false);
+    auto& button = world.createObject("ActionBtn");  // the scene contract's: it takes the opening cutscene
+    button.addComponent<game::TimelineController>();
     auto& o = world.createObject("GameManager");
     o.setActive(false);
     auto& gm = o.addComponent<game::GameManager>();
     gm.timertxt = Ref<Text>(&timer);
     gm.GameWinPanel = win.ref();
+    gm.ActionBtn = button.ref();
     o.setActive(true);
     world.frame(0.0f);  // start
     gm.Timer = 1e5f;           // far from the time-out

@@ -49,6 +49,7 @@ TEST(InvariantDeathTest, WithoutACaptureABreakIsLoggedAndAborts) {
     EXPECT_DEATH(
         {
             Log::setEchoToStderr(true);
+            setInvariantHandler(nullptr);  // the default, whatever the test program installed
             invariant(false, "the sky is up");
         },
         "\\[error\\] Invariant broken at .*InvariantTest.cpp:[0-9]+: the sky is up");
