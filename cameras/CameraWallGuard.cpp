@@ -14,20 +14,10 @@ float wallAt(engine::PhysicsWorld& physics, const engine::SceneObject& who, engi
     float length = glm::length(ray);
     if (!(length > 1e-4f)) return 2.0f;
     engine::Vec3 dir = ray / length;
-    float reach = length + beyond, start = 0;
-    // Her own colliders (her body, what she carries) are not walls: look past them.
-    for (int tries = 0; tries < 4; ++tries) {
-        engine::RaycastHit hit;
-        if (!physics.raycast(from + dir * start, dir, reach - start, hit)) return 2.0f;
-        float at = start + hit.distance;
-        const engine::SceneObject* what = hit.collider ? &hit.collider->sceneObject() : nullptr;
-        if (what && (what == &who || what->isDescendantOf(who))) {
-            start = at + 0.01f;
-            continue;
-        }
-        return at / length;
-    }
-    return 2.0f;
+    // Her own colliders (her body, what she carries) are not walls: the ray passes through them.
+    engine::RaycastHit hit;
+    if (!physics.raycast(from, dir, length + beyond, hit, false, &who)) return 2.0f;
+    return hit.distance / length;
 }
 
 }  // namespace

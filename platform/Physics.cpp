@@ -929,7 +929,7 @@ void PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const
 }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                           bool includeTriggers) {
+                           bool includeTriggers, const SceneObject* passThrough) {
     using namespace physics_detail;
     auto& m = *impl_;
     m.syncTopology();
@@ -939,14 +939,20 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         bool triggers;
-        Callback(const btVector3& f, const btVector3& t, bool tr) : ClosestRayResultCallback(f, t), triggers(tr) {}
+        const SceneObject* passThrough;
+        Callback(const btVector3& f, const btVector3& t, bool tr, const SceneObject* p)
+            : ClosestRayResultCallback(f, t), triggers(tr), passThrough(p) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kGroundObject) return true;
             if (!isDetection(o)) return false;
-            return triggers || !static_cast<Proxy*>(o->getUserPointer())->collider->isTrigger();
+            const Collider& c = *static_cast<Proxy*>(o->getUserPointer())->collider;
+            if (!triggers && c.isTrigger()) return false;
+            if (passThrough && (&c.sceneObject() == passThrough || c.sceneObject().isDescendantOf(*passThrough)))
+                return false;
+            return true;
         }
-    } cb(from, to, includeTriggers);
+    } cb(from, to, includeTriggers, passThrough);
     m.dynamics->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     hit.collider = cb.m_collisionObject->getUserIndex() == kGroundObject

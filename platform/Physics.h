@@ -256,9 +256,10 @@ public:
     // The same into `out` (cleared first): a caller that keeps its vector asks again without
     // taking anything from the heap.
     void overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, std::vector<Collider*>& out);
-    // Closest solid hit along a ray (triggers ignored unless asked for).
+    // Closest solid hit along a ray (triggers ignored unless asked for). Colliders on `passThrough`
+    // and its descendants are not hit: a character looking out past its own body.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                 bool includeTriggers = false);
+                 bool includeTriggers = false, const SceneObject* passThrough = nullptr);
 
     void setGravity(const Vec3& g);
     Vec3 gravity() const;

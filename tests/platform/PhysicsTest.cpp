@@ -333,6 +333,26 @@ TEST(PhysicsContacts, BoxAgainstBoxCrossingTouchingTurnedOrApart) {
     }
 }
 
+TEST_F(PhysicsFixture, ARayPassesThroughTheBodyItWasToldToAndHitsTheWallBehind) {
+    auto& nana = world.createObject("Nana");
+    nana.addComponent<CapsuleCollider>();
+    nana.addComponent<RigidBody>().setKinematic(true);
+    auto& bag = nana.addChild("Bag");  // what she carries is hers too
+    bag.transform().setLocalPosition({0, 0, 1});
+    bag.addComponent<BoxCollider>();
+    auto& wall = world.createObject("Wall");
+    wall.transform().setPosition({0, 0, 4});
+    wall.addComponent<BoxCollider>().setSize({4, 4, 0.2f});
+    tick();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, 10, hit));
+    EXPECT_EQ(hit.collider->name(), "Bag") << "from inside her capsule the bag is the first surface";
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, 10, hit, false, &nana));
+    EXPECT_EQ(hit.collider->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 3.9f, 1e-3f);
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 3.5f, hit, false, &nana)) << "the wall is beyond reach";
+}
+
 TEST_F(PhysicsFixture, OverlapBoxReturnsCollidersInCreationOrderOnEveryRun) {
     auto run = [](bool reverseLayout) {
         World w;
