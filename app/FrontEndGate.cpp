@@ -26,10 +26,12 @@ bool FrontEndGate::frame(float realDelta) {
     sync();
     if (holding()) {
         ++heldFrames_;
+        if (observer_) observer_(realDelta, true);
         return false;
     }
     world_.frame(realDelta);
     sync();
+    if (observer_) observer_(realDelta, false);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // frames do run, the engine and the ad service see exactly what they would without this gate.
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 class World;
@@ -43,11 +44,16 @@ public:
     // Front-end frames in which the world stood still, since the gate was made.
     uint64_t heldFrames() const { return heldFrames_; }
 
+    // Called at the end of every frame() with its real time and whether the gate held (the sound
+    // follows the front end's frames: it pauses while held, and its recording keeps the time).
+    void setFrameObserver(std::function<void(float realDelta, bool held)> observer) { observer_ = std::move(observer); }
+
 private:
     engine::World& world_;
     bool minimised_ = false;
     bool reportedAway_ = false;  // the last report was Background
     uint64_t heldFrames_ = 0;
+    std::function<void(float, bool)> observer_;
 };
 
 }  // namespace app

@@ -78,6 +78,14 @@ const std::vector<OptionSpec> kOptions = {
          o.network = v;
          return std::string();
      }},
+    {"--audio-out", "FILE",
+     "also render the run's sound mix into the WAV file FILE\n(48 kHz, 16-bit stereo; the same every "
+     "time for a headless run)",
+     OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.audioOut = v;
+         return std::string();
+     }},
     {"--help",
      "",
      "show this text",

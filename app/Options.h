@@ -21,6 +21,7 @@ struct Options {
     std::string screenshot;        // window: after --frames frames, save the picture as PNG
     std::string scenesDir;         // empty: the installed or source scenes folder
     std::string network = "auto";  // none, mobile, wifi or auto (ask the operating system)
+    std::string audioOut;          // also render the run's sound mix into this WAV file
     bool help = false;
     bool version = false;
 

@@ -5,6 +5,7 @@
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
 #include "app/Script.h"
+#include "app/audio/GameAudio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -88,6 +89,23 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     engine::World& world = *started;
     // As in the window: no game time passes while a full-screen ad is open.
     FrontEndGate gate(world);
+    std::unique_ptr<audio::GameAudio> sound;
+    if (!options.audioOut.empty()) {
+        std::string error;
+        sound = std::make_unique<audio::GameAudio>(world, findScenesDir(options, exe));
+        if (!sound->renderTo(options.audioOut, error)) {
+            engine::Log::error("--audio-out: " + error);
+            return 2;
+        }
+        gate.setFrameObserver([&sound](float dt, bool held) { sound->afterFrame(dt, held); });
+    }
+    // The mix is complete when the run ends; a file that could not be written fails the run.
+    auto soundWritten = [&sound] {
+        std::string error;
+        if (!sound || sound->finish(error)) return true;
+        engine::Log::error("--audio-out: " + error);
+        return false;
+    };
     if (script) {
         ScriptResult r = script->run(gate, stopRequested);
         // Tells whoever watches the log (a test about to interrupt us) that the steps are behind us.
@@ -102,7 +120,7 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " + outcome +
                           " (" + std::to_string(world.frameCount()) + " frames, " +
                           std::to_string(static_cast<long>(world.unscaledTime())) + " s of play)");
-        return finishRun(world, r.ok && !r.interrupted ? 0 : 1);
+        return finishRun(world, soundWritten() && r.ok && !r.interrupted ? 0 : 1);
     }
     long frames = options.frames.value_or(600);
     long ran = 0;
@@ -112,7 +130,7 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
                            : "";
     engine::Log::info("Ran " + std::to_string(ran) + " frames" + held + "; scene \"" +
                       world.activeSceneName() + "\"" + (stopRequested() ? " (stopped by a signal)" : ""));
-    return finishRun(world, 0);
+    return finishRun(world, soundWritten() ? 0 : 1);
 }
 
 }  // namespace app

@@ -169,17 +169,21 @@ uint32_t AudioModule::newVoice() {
     return id;
 }
 
-uint32_t AudioModule::startVoice(SoundSource& source, std::shared_ptr<const SoundClip> clip, float volume,
-                                 float pitch, bool loop) {
+uint32_t AudioModule::startVoice(SoundSource& source, std::shared_ptr<const SoundClip> clip, float volume, float pitch,
+                                 bool loop) {
     uint32_t id = newVoice();
-    if (!attached_) return id;
+    if (attached_) start(source, id, std::move(clip), volume, pitch, loop);
+    return id;
+}
+
+void AudioModule::start(SoundSource& source, uint32_t id, std::shared_ptr<const SoundClip> clip, float volume, float pitch,
+                        bool loop) {
     float gain = 1, pan = 0;
     if (source.spatial()) {
         source.gainAndPan(source.transform().position(), SoundListener::transform(), gain, pan);
         double length = clip->length > 0 ? double(clip->length / pitch) : 30.0;
-        tracked_.push_back(
-            Tracked{id, Ref<SoundSource>(&source), volume, pitch, gain, pan,
-                    loop ? std::numeric_limits<double>::infinity() : world_.unscaledTime() + length + 1});
+        tracked_.push_back(Tracked{id, Ref<SoundSource>(&source), volume, pitch, gain, pan,
+                                   loop ? std::numeric_limits<double>::infinity() : world_.unscaledTime() + length + 1});
     }
     AudioCommand c;
     c.kind = AudioCommand::Kind::Start;
@@ -191,7 +195,6 @@ uint32_t AudioModule::startVoice(SoundSource& source, std::shared_ptr<const Soun
     c.loop = loop;
     c.bus = source.bus();
     queue(std::move(c));
-    return id;
 }
 
 void AudioModule::updateVoice(uint32_t voice, float volume, float pitch) {
@@ -297,6 +300,8 @@ void AudioModule::attachOutput() {
         c.bus = SoundBus::Music;
         queue(std::move(c));
     }
+    for (SoundSource* s : world_.findComponents<SoundSource>())
+        if (s->voice_ && s->isPlaying()) start(*s, s->voice_, s->clip_.ptr, s->volume_, s->pitch_, s->loop_);
 }
 
 void AudioModule::detachOutput() {

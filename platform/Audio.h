@@ -137,6 +137,7 @@ public:
     void Stop() { stop(); }
 
 private:
+    friend class AudioModule;
     bool record(const std::shared_ptr<const SoundClip>& clip, float scale, float pitch, bool oneShot);
 
     Asset<SoundClip> clip_;
@@ -182,7 +183,9 @@ public:
     void setMusicGain(float gain, float fadeSeconds = 0.5f);
     float musicGain() const { return musicGain_; }
 
-    // ---- the front end's output. While attached, commands queue until taken.
+    // ---- the front end's output. While attached, commands queue until taken. An output attached
+    // late hears the music and every source's own clip that still plays (one-shots already
+    // started are not repeated).
     void attachOutput();
     void detachOutput();
     bool outputAttached() const { return attached_; }
@@ -206,6 +209,8 @@ private:
     void queue(AudioCommand c);
     void refresh();
     uint32_t newVoice();
+    void start(SoundSource& source, uint32_t voice, std::shared_ptr<const SoundClip> clip, float volume, float pitch,
+               bool loop);
 
     World& world_;
     uint32_t nextVoice_ = 1;

@@ -1,0 +1,144 @@
+#include "app/audio/GameAudio.h"
+
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/World.h"
+
+namespace app::audio {
+
+GameAudio::GameAudio(engine::World& world, const std::filesystem::path& scenesDir)
+    : world_(world), clipDir_(scenesDir / "assets" / "clip"), bank_(std::make_unique<SoundBank>()) {}
+
+GameAudio::~GameAudio() {
+    if (!sinks_.empty()) world_.module<engine::AudioModule>().detachOutput();
+    std::string error;
+    finish(error);
+}
+
+GameAudio::Sink& GameAudio::addSink(bool offline) {
+    auto sink = std::make_unique<Sink>();
+    sink->mixer = std::make_unique<Mixer>();
+    sink->offline = offline;
+    auto bus = [](engine::SoundBus b, float gain) {
+        MixCommand c;
+        c.kind = MixCommand::Kind::BusGain;
+        c.bus = uint8_t(b);
+        c.gain = gain;
+        return c;
+    };
+    sink->pending = {
+        bus(engine::SoundBus::Game, kGameLevel), bus(engine::SoundBus::Interface, kInterfaceLevel),
+        bus(engine::SoundBus::Music, kMusicLevel * world_.module<engine::AudioModule>().musicGain())};
+    if (held_) {
+        MixCommand c;
+        c.kind = MixCommand::Kind::PauseAll;
+        c.paused = true;
+        sink->pending.push_back(c);
+    }
+    sinks_.push_back(std::move(sink));
+    // The first output makes the module start telling. Outputs are added before the first frame:
+    // one added later would miss the voices already playing.
+    auto& module = world_.module<engine::AudioModule>();
+    if (!module.outputAttached()) module.attachOutput();
+    return *sinks_.back();
+}
+
+bool GameAudio::renderTo(const std::filesystem::path& path, std::string& error) {
+    if (wav_.isOpen()) {
+        error = "the mix already goes to " + wavPath_.string();
+        return false;
+    }
+    if (!wav_.open(path, error)) return false;
+    wavPath_ = path;
+    addSink(true);
+    return true;
+}
+
+Mixer* GameAudio::addDeviceMixer() {
+    return addSink(false).mixer.get();
+}
+
+void GameAudio::send(const MixCommand& c) {
+    for (auto& s : sinks_) s->pending.push_back(c);
+}
+
+void GameAudio::translate(const engine::AudioCommand& c) {
+    using K = engine::AudioCommand::Kind;
+    MixCommand m;
+    m.voice = c.voice;
+    m.gain = c.volume;
+    m.pitch = c.pitch;
+    m.pan = c.pan;
+    m.fade = c.fade;
+    m.loop = c.loop;
+    m.paused = c.paused;
+    m.bus = uint8_t(c.bus);
+    switch (c.kind) {
+        case K::Start:
+            m.kind = MixCommand::Kind::Start;
+            m.sound = c.clip ? bank_->forClip(*c.clip, clipDir_) : nullptr;
+            if (!m.sound) return;
+            break;
+        case K::Update:
+            m.kind = MixCommand::Kind::Update;
+            break;
+        case K::Stop:
+            m.kind = MixCommand::Kind::Stop;
+            break;
+        case K::MusicDuck:
+            m.kind = MixCommand::Kind::BusGain;
+            m.bus = uint8_t(engine::SoundBus::Music);
+            m.gain = kMusicLevel * c.volume;
+            break;
+        case K::BusPause:
+            m.kind = MixCommand::Kind::BusPause;
+            break;
+        case K::Listener:
+            m.kind = MixCommand::Kind::Master;
+            break;
+    }
+    send(m);
+}
+
+void GameAudio::afterFrame(float dt, bool held) {
+    if (sinks_.empty()) return;
+    if (held != held_) {
+        held_ = held;
+        MixCommand c;
+        c.kind = MixCommand::Kind::PauseAll;
+        c.paused = held;
+        send(c);
+    }
+    commands_.clear();
+    world_.module<engine::AudioModule>().takeCommands(commands_);
+    for (const auto& c : commands_) translate(c);
+    for (auto& s : sinks_) {
+        while (!s->pending.empty() && s->mixer->post(s->pending.front())) s->pending.pop_front();
+        if (!s->offline) continue;
+        // The file hears exactly the frame's time: 800 frames for each 1/60 s.
+        frameDebt_ += double(std::max(dt, 0.0f)) * kSampleRate;
+        size_t n = size_t(std::floor(frameDebt_));
+        frameDebt_ -= double(n);
+        while (n > 0) {
+            size_t k = std::min<size_t>(n, 4096);
+            scratch_.resize(k * 2);
+            s->mixer->render(scratch_.data(), k);
+            wav_.write(scratch_.data(), k);
+            n -= k;
+            // A frame's commands may be more than the ring holds: they go in between the blocks.
+            while (!s->pending.empty() && s->mixer->post(s->pending.front())) s->pending.pop_front();
+        }
+    }
+}
+
+bool GameAudio::finish(std::string& error) {
+    if (!wav_.isOpen()) return true;
+    if (!wav_.close()) {
+        error = "could not write the whole mix to " + wavPath_.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app::audio

@@ -1,0 +1,77 @@
+#pragma once
+// What a front end adds to hear the game: the sound bank, and one mixer per output (the audio
+// device, a WAV file of the run's mix), fed after every front-end frame from the world's
+// AudioModule. Add the outputs before the first frame:
+//
+//     app::audio::GameAudio audio(world, scenesDir);   // builds the bank
+//     audio.renderTo("run.wav", error);                 // the mix, frame by frame, into a file
+//     Mixer* m = audio.addDeviceMixer();                // for a device's callback (SdlDevice)
+//     ... each frame: audio.afterFrame(dt, held);       // held: minimised, or a full-screen ad
+//
+// The balance between the buses (game sounds, interface, music) is set here, and music ducking
+// arrives from the module as a share of the music's own level. Nothing here knows SDL.
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/audio/Mixer.h"
+#include "app/audio/SoundBank.h"
+#include "platform/Audio.h"
+
+namespace engine {
+class World;
+}
+
+namespace app::audio {
+
+class GameAudio {
+public:
+    // Levels of the buses against each other.
+    static constexpr float kGameLevel = 1.0f, kInterfaceLevel = 0.9f, kMusicLevel = 0.42f;
+
+    GameAudio(engine::World& world, const std::filesystem::path& scenesDir);
+    ~GameAudio();
+    GameAudio(const GameAudio&) = delete;
+    GameAudio& operator=(const GameAudio&) = delete;
+
+    // From now on the mix of every frame goes into a 16-bit stereo WAV file at 48 kHz. False with
+    // a message when the file cannot be written.
+    bool renderTo(const std::filesystem::path& wav, std::string& error);
+    // A mixer that an audio device's callback renders from (another thread).
+    Mixer* addDeviceMixer();
+
+    // After each front-end frame of `dt` seconds: the frame's sound commands go to every mixer,
+    // and the WAV output renders the frame. `held`: the window is minimised or a full-screen ad is
+    // up (no game time passed), so everything holds.
+    void afterFrame(float dt, bool held);
+    // Finishes the WAV file; false when it could not be written completely.
+    bool finish(std::string& error);
+
+    SoundBank& bank() { return *bank_; }
+
+private:
+    struct Sink {
+        std::unique_ptr<Mixer> mixer;
+        std::deque<MixCommand> pending;  // what the ring could not take yet
+        bool offline = false;
+    };
+    void send(const MixCommand& c);
+    void translate(const engine::AudioCommand& c);
+    Sink& addSink(bool offline);
+
+    engine::World& world_;
+    std::filesystem::path clipDir_;
+    std::unique_ptr<SoundBank> bank_;
+    std::vector<std::unique_ptr<Sink>> sinks_;
+    std::vector<engine::AudioCommand> commands_;
+    WavWriter wav_;
+    std::vector<float> scratch_;
+    double frameDebt_ = 0;
+    bool held_ = false;
+    std::filesystem::path wavPath_;
+};
+
+}  // namespace app::audio

@@ -1,0 +1,71 @@
+#include "app/audio/SdlDevice.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "app/audio/Mixer.h"
+#include "platform/Log.h"
+
+namespace app::audio {
+
+namespace {
+void callback(void* user, Uint8* stream, int bytes) {
+    static_cast<Mixer*>(user)->render(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
+}
+
+SDL_AudioDeviceID openDevice(Mixer& mixer) {
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 11 ms
+    want.callback = callback;
+    want.userdata = &mixer;
+    // No changes allowed: SDL converts to what the device wants, the mixer always sees 48 kHz stereo floats.
+    return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+}
+}  // namespace
+
+bool SdlDevice::open(Mixer& mixer) {
+    close();
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        initialised_ = true;
+        device_ = openDevice(mixer);
+        if (device_) {
+            const char* driver = SDL_GetCurrentAudioDriver();
+            if (driver && std::string(driver) != "dummy" && std::string(driver) != "disk") {
+                SDL_PauseAudioDevice(device_, 0);
+                return true;
+            }
+            SDL_PauseAudioDevice(device_, 0);
+            engine::Log::warning(std::string("Audio goes to SDL's \"") + driver +
+                                 "\" driver; the game plays silently");
+            return false;
+        }
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initialised_ = false;
+    } else {
+        why = SDL_GetError();
+    }
+    engine::Log::warning("No audio device could be opened (" + why + "); the game plays silently");
+    // The dummy driver keeps the mixer running, so the game sounds just as it would, unheard.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        initialised_ = true;
+        device_ = openDevice(mixer);
+        if (device_) SDL_PauseAudioDevice(device_, 0);
+    }
+    return false;
+}
+
+void SdlDevice::close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised_ = false;
+}
+
+}  // namespace app::audio
