@@ -8,6 +8,7 @@
 #include "frontend/RegisterFrontend.h"
 #include "mission/RegisterMission.h"
 #include "platform/EngineTypes.h"
+#include "sound/RegisterSound.h"
 #include "vehicles/RegisterVehicles.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void registerAll() {
     registerVehiclesTypes();
     registerFittingsTypes();
     registerFrontendTypes();
+    registerSoundTypes();
 }
 
 }  // namespace game

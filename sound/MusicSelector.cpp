@@ -1,0 +1,64 @@
+#include "sound/MusicSelector.h"
+
+#include <algorithm>
+#include "mission/GameManager.h"
+#include "platform/Cutscene.h"
+
+#include "platform/World.h"
+
+namespace game {
+
+const engine::SoundClip* MusicSelector::chosen() const {
+    GameManager* gm = GameManager::instance.get();
+    if (gm && !levelMusic.empty()) {
+        int level = gm->currentLevel;
+        if (level >= 0 && size_t(level) < levelMusic.size() && levelMusic[size_t(level)])
+            return levelMusic[size_t(level)].get();
+    }
+    return music.get();
+}
+
+void MusicSelector::start() {
+    auto& audio = world().module<engine::AudioModule>();
+    const engine::SoundClip* clip = chosen();
+    // The asset shared pointer keeps the clip alive for as long as the music plays.
+    std::shared_ptr<const engine::SoundClip> keep;
+    if (clip == music.get()) keep = music.ptr;
+    for (const auto& a : levelMusic)
+        if (a.get() == clip) keep = a.ptr;
+    if (keep) audio.playMusic(keep, volume, fade);
+}
+
+void MusicSelector::update() {
+    bool cutscene = false;
+    for (const engine::CutscenePlayer* p : world().findComponents<engine::CutscenePlayer>())
+        if (p->isActiveAndEnabled() && p->isPlaying()) cutscene = true;
+    bool duck = cutscene || world().unscaledTime() < duckUntil_;
+    world().module<engine::AudioModule>().setMusicGain(duck ? duckedGain : 1.0f, duck ? 0.4f : 0.8f);
+}
+
+void MusicSelector::onDestroy() {
+    // The next scene's music comes up at its own level, whatever this scene was doing.
+    if (engine::World* w = sceneObject().world()) w->module<engine::AudioModule>().setMusicGain(1.0f, 0.8f);
+}
+
+void MusicSelector::Duck(float seconds) {
+    duckUntil_ = world().unscaledTime() + double(std::max(seconds, 0.0f));
+}
+
+void MusicSelector::checkContract(engine::ContractCheck& c) const {
+    c.require(static_cast<bool>(music) || !levelMusic.empty(), "neither music nor levelMusic is set");
+}
+
+void MusicSelector::reflect() {
+    engine::Reflect<MusicSelector>("MusicSelector")
+        .field("music", &MusicSelector::music)
+        .field("levelMusic", &MusicSelector::levelMusic)
+        .field("volume", &MusicSelector::volume)
+        .field("fade", &MusicSelector::fade)
+        .field("duckedGain", &MusicSelector::duckedGain)
+        .op("Duck", &MusicSelector::Duck)
+        .contract(&MusicSelector::checkContract);
+}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+// Registers the components of sound/: the small components that make the game's sounds from what
+// happens in the scene (footsteps, the engine, doors, things picked up and put down, the last
+// seconds of a level, splashes, the music).
+void registerSoundTypes();
+}  // namespace game
