@@ -3,6 +3,7 @@
 LevelSelection.json and the ads test screen Demo.json. Run as python3 tools/scenegen/frontend.py
 [OUT] from any folder; OUT defaults to the repository's scenes/. The output is committed; the build never runs this."""
 
+import sound
 from gameplay import write, comp, obj, call, rect, button, shape, output_from_args
 
 C = [0.5, 0.5]
@@ -21,6 +22,11 @@ TASK_TEXTS = ["Wake Varuv and Vivov up.", "Ask the maid for breakfast, then take
 LOOKS = ["Rosy", "Honey", "Cocoa"]
 
 
+def write_scene(file, doc):
+    sound.wire_frontend(doc["name"], doc["objects"])
+    write(file, doc)
+
+
 def camera_and_light(pos=(0, 1.5, -5), rot=(5, 0, 0)):
     return [obj("Main Camera", list(pos), [comp("Camera")], tag="MainCamera", rot=list(rot)),
             obj("Sun", [0, 10, 0], [comp("Light")], rot=[50, 30, 0])]
@@ -37,7 +43,7 @@ def label(name, text, amin, amax, pos, size, font=32, colour="#000000"):
 
 
 def splash():
-    write("Splash.json", {"name": "Splash", "objects": camera_and_light() + [
+    write_scene("Splash.json", {"name": "Splash", "objects": camera_and_light() + [
         obj("AdService", None, [comp("AdmobScript")]),
         obj("AdsFacade", None, [comp("Ads", {"defaultBannerType": 1, "apkFor": 0})]),
         obj("Splash", None, [comp("Splash", {"internetcheck": "UI/NoInternet", "audioManager": "Sound"})]),
@@ -87,7 +93,7 @@ def load_scene(name):
 def main_menu():
     M = "Menu"
     sound = ([0, 1], [0, 1], [160, -80], (240, 80))
-    write("MainMenu.json", {"name": "Main Menu", "objects": camera_and_light() + [
+    write_scene("MainMenu.json", {"name": "Main Menu", "objects": camera_and_light() + [
         obj("Nana", [0, 1, 0], None, [obj("Body", [0, 0, 0], [shape("capsule", "Nana0")], scale=[0.8, 0.85, 0.8])]),
         obj(M, None, [comp("SoundSource"), comp("PopupView"), comp("Menu", {
             "loading": "UI/Loading", "LoadingText": "UI/Loading/Text", "CashText": "UI/Cash",
@@ -132,7 +138,7 @@ def character_selection():
             [obj("Body", [0, 0, 0], [shape("capsule", "Nana%d" % i)], scale=[0.8, 0.85, 0.8]),
              obj("Head", [0, 1.0, 0], [shape("sphere", "Nana%d" % i)], scale=[0.45, 0.45, 0.45]),
              obj("Name", [0.7, 0.4, 0], [comp("Text3D", {"text": LOOKS[i], "color": "#3E2723"})])]))
-    write("CharacterSelecton.json", {"name": "Character Selecton", "objects": camera_and_light() + [
+    write_scene("CharacterSelecton.json", {"name": "Character Selecton", "objects": camera_and_light() + [
         obj("Models", None, None, models),
         obj("Sparkle", [0, 2.2, 0], [shape("sphere", "Marker")], active=False, scale=[0.25, 0.25, 0.25]),
         obj(CS, None, [comp("SoundSource"), comp("Character_Selection", {
@@ -182,7 +188,7 @@ def level_selection():
                                             comp("Image", {"color": "#BCAAA4"})],
                         [obj("On", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#5D4037"})],
                              active=False)]))
-    write("LevelSelection.json", {"name": "LevelSelection", "objects": camera_and_light() + [
+    write_scene("LevelSelection.json", {"name": "LevelSelection", "objects": camera_and_light() + [
         obj(LS, None, [comp("SoundSource"), comp("LevelSelection", {
             "loading": "UI/Loading", "LoadingText": "UI/Loading/Text", "CashText": "UI/Cash", "description": "UI/Description",
             "levels": "UI/Levels", "PlayBtn": "UI/Play", "tasks": TASK_TEXTS,

@@ -13,6 +13,7 @@ import interior
 import town
 import materials
 import meshkit
+import sound
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCENES = os.path.join(ROOT, "scenes")
@@ -397,6 +398,7 @@ def cutscene_assets():
         events = []
         if name == "ChildrenByeBye":
             events.append({"time": 0.2, "calls": [call("Levels/4/2", "SceneObject", "SetActive", True)]})
+        events = sorted(events + sound.cutscene_events(name), key=lambda e: e["time"])
         write("assets/cutscene/%s.json" % name, {
             "duration": d,
             "activation": [{"target": "AllCutscenesAssets/%s" % name, "start": 0.0, "end": d}],
@@ -497,8 +499,7 @@ def assets():
     for i, c in enumerate(["#F5D0C5", "#C68E6E", "#8D5524"]):
         write("assets/texture/Skin%d.json" % i, {"file": "skin%d.png" % i, "width": 256, "height": 256})
         write("assets/material/Nana%d.json" % i, {"color": c, "mainTexture": "Skin%d" % i})
-    for clip, length in [("Washing", 4.0), ("Wrong", 0.4), ("Click", 0.2)]:
-        write("assets/clip/%s.json" % clip, {"file": clip.lower() + ".wav", "length": length})
+    sound.write_clips(write)
     write("assets/controller/Player.json", {
         "parameters": [{"name": "Carrying", "type": "bool"}, {"name": "waterTred", "type": "trigger"},
                        {"name": "CarStatus", "type": "float"}, {"name": "DriveCar", "type": "bool"}],
@@ -573,6 +574,7 @@ def gameplay():
             "PlayerRend": "Player/Head", "PlayerMats": ["Nana0", "Nana1", "Nana2"], "audio": GM,
             "HUDCanvas": "MarkerCanvas", "hns": "Markers"})]),
     ]
+    sound.wire_gameplay(objects)
     write("GamePlay.json", {"name": "GamePlay", "objects": objects})
 
 
