@@ -46,7 +46,9 @@ public:
 
     // Called at the end of every frame() with its real time and whether the gate held (the sound
     // follows the front end's frames: it pauses while held, and its recording keeps the time).
-    void setFrameObserver(std::function<void(float realDelta, bool held)> observer) { observer_ = std::move(observer); }
+    void setFrameObserver(std::function<void(float realDelta, bool held)> observer) {
+        observer_ = std::move(observer);
+    }
 
 private:
     engine::World& world_;

@@ -169,21 +169,22 @@ uint32_t AudioModule::newVoice() {
     return id;
 }
 
-uint32_t AudioModule::startVoice(SoundSource& source, std::shared_ptr<const SoundClip> clip, float volume, float pitch,
-                                 bool loop) {
+uint32_t AudioModule::startVoice(SoundSource& source, std::shared_ptr<const SoundClip> clip, float volume,
+                                 float pitch, bool loop) {
     uint32_t id = newVoice();
     if (attached_) start(source, id, std::move(clip), volume, pitch, loop);
     return id;
 }
 
-void AudioModule::start(SoundSource& source, uint32_t id, std::shared_ptr<const SoundClip> clip, float volume, float pitch,
-                        bool loop) {
+void AudioModule::start(SoundSource& source, uint32_t id, std::shared_ptr<const SoundClip> clip, float volume,
+                        float pitch, bool loop) {
     float gain = 1, pan = 0;
     if (source.spatial()) {
         source.gainAndPan(source.transform().position(), SoundListener::transform(), gain, pan);
         double length = clip->length > 0 ? double(clip->length / pitch) : 30.0;
-        tracked_.push_back(Tracked{id, Ref<SoundSource>(&source), volume, pitch, gain, pan,
-                                   loop ? std::numeric_limits<double>::infinity() : world_.unscaledTime() + length + 1});
+        tracked_.push_back(
+            Tracked{id, Ref<SoundSource>(&source), volume, pitch, gain, pan,
+                    loop ? std::numeric_limits<double>::infinity() : world_.unscaledTime() + length + 1});
     }
     AudioCommand c;
     c.kind = AudioCommand::Kind::Start;

@@ -209,8 +209,8 @@ private:
     void queue(AudioCommand c);
     void refresh();
     uint32_t newVoice();
-    void start(SoundSource& source, uint32_t voice, std::shared_ptr<const SoundClip> clip, float volume, float pitch,
-               bool loop);
+    void start(SoundSource& source, uint32_t voice, std::shared_ptr<const SoundClip> clip, float volume,
+               float pitch, bool loop);
 
     World& world_;
     uint32_t nextVoice_ = 1;

@@ -16,15 +16,32 @@ float tAt(size_t i) {
     return float(i) / synthRateF();
 }
 
+// A percussive envelope by steps: a linear attack, then an exponential decay; done below -80 dB.
+struct Hit {
+    Hit(float attack, float tau)
+        : rise(1.0f / std::max(1.0f, attack * synthRateF())), fall(std::exp(-1.0f / (tau * synthRateF()))) {}
+    float next() {
+        if (up) {
+            v += rise;
+            if (v >= 1) v = 1, up = false;
+        } else {
+            v *= fall;
+        }
+        return v;
+    }
+    bool done() const { return !up && v < 1e-4f; }
+    float rise, fall, v = 0;
+    bool up = true;
+};
+
 // A decaying sine whose pitch glides from f0 to f1 with time constant `glide`.
 void addTone(Sound& s, float start, float f0, float f1, float glide, float attack, float tau, float amp) {
     Sine osc;
-    for (size_t i = toFrames(start); i < s.frames(); ++i) {
-        float t = tAt(i) - start;
-        float env = percussive(t, attack, tau);
-        if (t > attack && env < 1e-4f) break;
-        float f = f1 + (f0 - f1) * std::exp(-t / glide);
-        s.samples[i] += osc.next(f) * env * amp;
+    Hit env(attack, tau);
+    float g = f0 - f1, glideMul = std::exp(-1.0f / (glide * synthRateF()));
+    for (size_t i = toFrames(start); i < s.frames() && !env.done(); ++i) {
+        s.samples[i] += osc.next(f1 + g) * env.next() * amp;
+        g *= glideMul;
     }
 }
 
@@ -32,22 +49,19 @@ void addTone(Sound& s, float start, float f0, float f1, float glide, float attac
 void addNoise(Sound& s, uint64_t seed, float start, float hz, float q, float attack, float tau, float amp) {
     Rng rng(seed);
     Biquad bp = Biquad::bandpass(hz, q);
-    for (size_t i = toFrames(start); i < s.frames(); ++i) {
-        float t = tAt(i) - start;
-        float env = percussive(t, attack, tau);
-        if (t > attack && env < 1e-4f) break;
-        s.samples[i] += bp.process(rng.bipolar()) * env * amp;
-    }
+    Hit env(attack, tau);
+    for (size_t i = toFrames(start); i < s.frames() && !env.done(); ++i)
+        s.samples[i] += bp.process(rng.bipolar()) * env.next() * amp;
 }
 
 // A bubble: a sine whose pitch rises as it decays.
 void addBubble(Sound& s, float start, float f0, float tau, float amp) {
     Sine osc;
-    for (size_t i = toFrames(start); i < s.frames(); ++i) {
-        float t = tAt(i) - start;
-        float env = std::min(1.0f, t / 0.001f) * std::exp(-t / tau);
-        if (env < 1e-4f && t > 0.001f) break;
-        s.samples[i] += osc.next(f0 * (1 + 3.0f * t / tau * 0.1f)) * env * amp;
+    Hit env(0.001f, tau);
+    float rise = f0 * 0.3f / (tau * synthRateF()), f = f0;
+    for (size_t i = toFrames(start); i < s.frames() && !env.done(); ++i) {
+        s.samples[i] += osc.next(f) * env.next() * amp;
+        f += rise;
     }
 }
 
@@ -367,8 +381,8 @@ Sound engineLoop(float seconds, int cycles, float rumbleHz, float thumpHz, float
         v += knockBp.process(rng.bipolar()) * std::exp(-phase / 0.08f) * hit * knock;
         s.samples[i] = v;
     }
-    crossfadeLoop(s, fade);
     highpassAll(s, 25);
+    crossfadeLoop(s, fade);  // after every filter: a filter's start would be a seam
     normalize(s, -10);
     return s;
 }
@@ -417,9 +431,9 @@ Sound washing() {
         s.samples[i] = v;
     }
     for (int k = 0; k < 5; ++k) addTone(s, float(k) + 0.6f, 75, 65, 0.03f, 0.003f, 0.04f, 0.35f);
-    crossfadeLoop(s, fade);
     lowpassAll(s, 5000);
     highpassAll(s, 40);
+    crossfadeLoop(s, fade);
     normalize(s, -13);
     return s;
 }

@@ -95,7 +95,11 @@ void GameAudio::translate(const engine::AudioCommand& c) {
             m.kind = MixCommand::Kind::BusPause;
             break;
         case K::Listener:
+            // The first volume holds from the very start (sound off from the outset is silence);
+            // later changes slide, so the sound switch does not click.
             m.kind = MixCommand::Kind::Master;
+            m.fade = listenerHeard_ ? 0.05f : 0.0f;
+            listenerHeard_ = true;
             break;
     }
     send(m);

@@ -71,6 +71,7 @@ private:
     std::vector<float> scratch_;
     double frameDebt_ = 0;
     bool held_ = false;
+    bool listenerHeard_ = false;
     std::filesystem::path wavPath_;
 };
 

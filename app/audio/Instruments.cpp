@@ -182,7 +182,10 @@ Sound pluck(float hz, float gate, float vel, uint64_t seed) {
     Rng rng(seed);
     OnePole tone;
     tone.setLowpass(1500 + 3500 * vel);
-    for (auto& v : line) v = tone.lowpass(rng.bipolar());
+    float mean = 0;
+    for (auto& v : line) mean += (v = tone.lowpass(rng.bipolar()));
+    mean /= float(line.size());
+    for (auto& v : line) v -= mean;  // no offset: the loop would keep it for the whole note
     size_t pos = 0;
     float last = 0, damp = 0.996f;
     for (size_t i = 0; i < n; ++i) {

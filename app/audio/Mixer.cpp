@@ -9,7 +9,6 @@ namespace app::audio {
 namespace {
 constexpr float kPauseSeconds = 0.015f;
 constexpr float kMinStopSeconds = 0.005f;
-constexpr float kMasterSeconds = 0.05f;
 constexpr float kLimit = 0.891f;  // -1 dBFS
 const float kRelease = 1.0f - std::exp(-1.0f / (0.2f * float(kSampleRate)));
 
@@ -104,7 +103,7 @@ void Mixer::apply(const MixCommand& c) {
             }
             break;
         case MixCommand::Kind::Master:
-            master_.set(std::clamp(c.gain, 0.0f, 1.0f), kMasterSeconds);
+            master_.set(std::clamp(c.gain, 0.0f, 1.0f), c.fade);
             break;
         case MixCommand::Kind::PauseAll:
             allPaused_ = c.paused;
@@ -187,10 +186,7 @@ void Mixer::mixBlock(float* out, size_t n) {
         float l = mix_[2 * k], r = mix_[2 * k + 1];
         float a = std::max(std::abs(l), std::abs(r));
         float want = a > kLimit ? kLimit / a : 1.0f;
-        if (want < limiter_)
-            limiter_ = want;
-        else
-            limiter_ += (1.0f - limiter_) * kRelease;
+        limiter_ = std::min(want, limiter_ + (1.0f - limiter_) * kRelease);
         out[2 * k] = std::clamp(l * limiter_, -1.0f, 1.0f);
         out[2 * k + 1] = std::clamp(r * limiter_, -1.0f, 1.0f);
     }

@@ -27,7 +27,7 @@ struct MixCommand {
         Stop,      // voice, fade (seconds of fade-out)
         BusGain,   // bus, gain, fade (seconds to reach it)
         BusPause,  // bus, paused
-        Master,    // gain: the listener volume
+        Master,    // gain: the listener volume, reached over fade seconds
         PauseAll,  // paused: everything holds (the window is minimised, a full-screen ad is up)
     };
     Kind kind = Kind::Start;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/audio/Mixer.h"
@@ -12,6 +13,22 @@ namespace app::audio {
 namespace {
 void callback(void* user, Uint8* stream, int bytes) {
     static_cast<Mixer*>(user)->render(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
+}
+
+// Whether trying the real drivers is worth it: on a machine with no sound card and no sound server
+// (a build machine, a virtual display) they fail anyway, after printing their own errors.
+bool mayHaveAudio() {
+#ifdef __linux__
+    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec) || std::filesystem::exists("/dev/dsp", ec)) return true;
+    if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"))
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(run) / socket, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
 }
 
 SDL_AudioDeviceID openDevice(Mixer& mixer) {
@@ -29,8 +46,8 @@ SDL_AudioDeviceID openDevice(Mixer& mixer) {
 
 bool SdlDevice::open(Mixer& mixer) {
     close();
-    std::string why;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    std::string why = "no sound card or sound server";
+    if (mayHaveAudio() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         initialised_ = true;
         device_ = openDevice(mixer);
         if (device_) {
@@ -47,7 +64,7 @@ bool SdlDevice::open(Mixer& mixer) {
         why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initialised_ = false;
-    } else {
+    } else if (mayHaveAudio()) {
         why = SDL_GetError();
     }
     engine::Log::warning("No audio device could be opened (" + why + "); the game plays silently");

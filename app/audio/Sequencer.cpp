@@ -151,10 +151,21 @@ Sound render(const Song& song) {
     size_t n = dry.frames();
     if (song.loop) {
         size_t warm = std::min(n, toFrames(3.0f));
-        float l = 0, r = 0;
-        for (size_t i = n - warm; i < n; ++i) verb.process(send.samples[i], l, r);
+        verb.process(send.samples.data() + (n - warm), nullptr, warm);
     }
-    for (size_t i = 0; i < n; ++i) verb.process(send.samples[i], dry.samples[2 * i], dry.samples[2 * i + 1]);
+    verb.process(send.samples.data(), dry.samples.data(), n);
+    // Nothing below hearing: a 20 Hz high-pass (a loop's filter first hears its own end, so the
+    // seam stays whole).
+    OnePole dl, dr;
+    dl.setLowpass(20);
+    dr.setLowpass(20);
+    if (song.loop)
+        for (size_t i = n - std::min(n, toFrames(2.0f)); i < n; ++i)
+            dl.lowpass(dry.samples[2 * i]), dr.lowpass(dry.samples[2 * i + 1]);
+    for (size_t i = 0; i < n; ++i) {
+        dry.samples[2 * i] = dl.highpass(dry.samples[2 * i]);
+        dry.samples[2 * i + 1] = dr.highpass(dry.samples[2 * i + 1]);
+    }
     // Warmth: the very top is rolled off, and the rare peaks are rounded (a cubic that bends the
     // loudest moments by at most 1.4 dB).
     float p = peak(dry);
@@ -172,7 +183,7 @@ Sound render(const Song& song) {
     }
     // At half rate the level is set after upsampling.
     if (synthRate() == kSampleRate) normalize(dry, song.peakDb);
-    if (!song.loop) edgeFades(dry, 0.0f, 0.05f);
+    if (!song.loop) edgeFades(dry, 0.002f, 0.05f);
     return dry;
 }
 

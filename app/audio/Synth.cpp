@@ -199,30 +199,51 @@ void OnePole::setLowpass(float hz) {
 
 // ---- reverb
 Reverb::Reverb(float size, float decay, float damping) : decay_(decay) {
-    // Mutually prime lengths around 30 to 55 ms for size 1.
+    // Mutually prime lengths around 30 to 55 ms for size 1, and a 12 ms pre-delay; five rings
+    // (the pre-delay's and the four lines') side by side in one buffer.
     const float base[4] = {1559, 1877, 2251, 2663};
-    for (int i = 0; i < 4; ++i) {
-        lines_[i].assign(size_t(std::max(8.0f, base[i] * size * synthRateF() / float(kSampleRate))), 0.0f);
-        damp_[i].setLowpass(damping);
-    }
-    pre_.assign(size_t(0.012f * synthRateF()), 0.0f);
+    float scale = size * synthRateF() / float(kSampleRate);
+    size_t longest = 0;
+    for (int i = 0; i < 4; ++i)
+        longest = std::max(longest, delay_[i] = size_t(std::max(8.0f, base[i] * scale)));
+    preDelay_ = std::max<size_t>(1, size_t(0.012f * synthRateF()));
+    longest = std::max(longest, preDelay_);
+    size_t ring = 1;
+    while (ring <= longest) ring <<= 1;
+    mask_ = ring - 1;
+    ring_.assign(ring * 5, 0.0f);
+    damp_ = 1.0f - std::exp(-2 * kPi * damping / synthRateF());
 }
 
-void Reverb::process(float in, float& left, float& right) {
-    float d = pre_[prePos_];
-    pre_[prePos_] = in;
-    if (++prePos_ == pre_.size()) prePos_ = 0;
-    float o0 = lines_[0][pos_[0]], o1 = lines_[1][pos_[1]], o2 = lines_[2][pos_[2]], o3 = lines_[3][pos_[3]];
-    // Hadamard mix (scaled to keep energy), fed back through the damping.
-    float s01 = o0 + o1, d01 = o0 - o1, s23 = o2 + o3, d23 = o2 - o3;
-    float fb[4] = {(s01 + s23) * 0.5f, (d01 + d23) * 0.5f, (s01 - s23) * 0.5f, (d01 - d23) * 0.5f};
-    float inject[4] = {d * 0.5f, d * 0.5f, -d * 0.5f, -d * 0.5f};
-    for (int i = 0; i < 4; ++i) {
-        lines_[i][pos_[i]] = damp_[i].lowpass(fb[i] * decay_ + inject[i]);
-        if (++pos_[i] == lines_[i].size()) pos_[i] = 0;
+void Reverb::process(const float* in, float* out, size_t n) {
+    const size_t ring = mask_ + 1, mask = mask_;
+    float* pre = ring_.data();
+    float* l0 = pre + ring;
+    float *l1 = l0 + ring, *l2 = l1 + ring, *l3 = l2 + ring;
+    const size_t d0 = delay_[0], d1 = delay_[1], d2 = delay_[2], d3 = delay_[3], dp = preDelay_;
+    const float decay = decay_, damp = damp_;
+    float z0 = z_[0], z1 = z_[1], z2 = z_[2], z3 = z_[3];
+    size_t pos = pos_;
+    for (size_t k = 0; k < n; ++k) {
+        float d = pre[(pos - dp) & mask] * 0.5f;
+        pre[pos] = in[k];
+        float o0 = l0[(pos - d0) & mask], o1 = l1[(pos - d1) & mask], o2 = l2[(pos - d2) & mask],
+              o3 = l3[(pos - d3) & mask];
+        // Hadamard mix (scaled to keep energy), fed back through the damping.
+        float s01 = o0 + o1, m01 = o0 - o1, s23 = o2 + o3, m23 = o2 - o3;
+        z0 += damp * ((s01 + s23) * 0.5f * decay + d - z0);
+        z1 += damp * ((m01 + m23) * 0.5f * decay + d - z1);
+        z2 += damp * ((s01 - s23) * 0.5f * decay - d - z2);
+        z3 += damp * ((m01 - m23) * 0.5f * decay - d - z3);
+        l0[pos] = z0, l1[pos] = z1, l2[pos] = z2, l3[pos] = z3;
+        pos = (pos + 1) & mask;
+        if (out) {
+            out[2 * k] += (o0 + o2) * 0.5f;
+            out[2 * k + 1] += (o1 + o3) * 0.5f;
+        }
     }
-    left += (o0 + o2) * 0.5f;
-    right += (o1 + o3) * 0.5f;
+    z_[0] = z0, z_[1] = z1, z_[2] = z2, z_[3] = z3;
+    pos_ = pos;
 }
 
 // ---- helpers
@@ -300,16 +321,20 @@ Sound upsample2(const Sound& in, bool loop) {
                 padded[(kHalf - 1 - k) * ch + c] = in.samples[((n - 1 - k % n)) * ch + c];
                 padded[(kHalf + n + k) * ch + c] = in.samples[(k % n) * ch + c];
             }
+    // Channel by channel, so the filter runs over neighbouring samples.
+    std::vector<float> x(n + 2 * kHalf), odd(n);
     for (size_t c = 0; c < ch; ++c) {
-        const float* p = padded.data() + kHalf * ch + c;
+        for (size_t i = 0; i < n + 2 * kHalf; ++i) x[i] = padded[i * ch + c];
+        const float* p = x.data() + kHalf;
+        for (size_t i = 0; i < n; ++i) {
+            float v = 0;
+            for (int k = 0; k < kHalf; ++k) v += taps[size_t(k)] * (p[long(i) - k] + p[i + 1 + size_t(k)]);
+            odd[i] = v;
+        }
         float* o = out.samples.data() + c;
         for (size_t i = 0; i < n; ++i) {
-            const float* x = p + i * ch;
-            float v = 0;
-            for (int k = 0; k < kHalf; ++k)
-                v += taps[size_t(k)] * (x[-long(k) * long(ch)] + x[long(k + 1) * long(ch)]);
-            o[2 * i * ch] = x[0];
-            o[(2 * i + 1) * ch] = v;
+            o[2 * i * ch] = p[i];
+            o[(2 * i + 1) * ch] = odd[i];
         }
     }
     return out;

@@ -50,6 +50,7 @@ struct Sound {
     size_t frames() const { return channels ? samples.size() / size_t(channels) : 0; }
     float length() const { return float(frames()) / synthRateF(); }
     float& at(size_t frame, int ch = 0) { return samples[frame * size_t(channels) + size_t(ch)]; }
+    float at(size_t frame, int ch = 0) const { return samples[frame * size_t(channels) + size_t(ch)]; }
 };
 
 inline size_t toFrames(float seconds) {
@@ -252,16 +253,17 @@ inline float softClip(float x) {
 class Reverb {
 public:
     Reverb(float size, float decay, float damping);
-    // Adds the wet signal of in (mono send) to left and right.
-    void process(float in, float& left, float& right);
+    // Adds the wet signal of n frames of `in` (a mono send) to the interleaved stereo `out`; with
+    // a null `out` it only listens (a loop's reverb first hears the loop's end).
+    void process(const float* in, float* out, size_t n);
 
 private:
-    std::vector<float> lines_[4];
-    size_t pos_[4] = {0, 0, 0, 0};
-    float decay_;
-    OnePole damp_[4];
-    std::vector<float> pre_;
-    size_t prePos_ = 0;
+    // One ring per line, a power of two long; a line's delay is how far behind the write it reads.
+    std::vector<float> ring_;
+    size_t mask_ = 0, pos_ = 0;
+    size_t delay_[4] = {0, 0, 0, 0}, preDelay_ = 0;
+    float decay_, damp_ = 1;
+    float z_[4] = {0, 0, 0, 0};  // the damping filters' states
 };
 
 // ---- helpers on sounds

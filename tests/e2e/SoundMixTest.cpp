@@ -1,0 +1,223 @@
+// The sound of real levels: the headless runner's mix (--audio-out) of scripted play, read back
+// and measured against what the game says it played.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/FrontEndGate.h"
+#include "app/GameWorld.h"
+#include "app/Script.h"
+#include "app/audio/GameAudio.h"
+#include "app/audio/SoundBank.h"
+#include "frontend/Menu.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "sound/MusicSelector.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using app::audio::Sound;
+
+struct Mix {
+    Sound mix;
+    std::vector<engine::PlayedSound> played;
+    bool ok = false;
+};
+
+std::string levelScript(const char* name) {
+    return std::string(NANADAY_SOURCE_DIR) + "/tests/e2e/scripts/" + name;
+}
+
+// The headless runner's set-up in this process: the world at a stored level in `scene`, its
+// front-end gate and the sound rendered to a WAV file.
+struct Session {
+    testing_support::TempDir dir;
+    app::Options options;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<app::FrontEndGate> gate;
+    std::unique_ptr<app::audio::GameAudio> sound;
+
+    Session(int level, const std::string& scene, const std::function<void(engine::World&)>& before = {}) {
+        std::ofstream(dir.path / "settings.json")
+            << R"({"format": "nanaday-settings", "version": 1, "values": {"CurentLevel": )" << level << "}}";
+        options.scenesDir = std::string(NANADAY_SOURCE_DIR) + "/scenes";
+        options.saveDir = dir.path.string();
+        options.scene = scene;
+        auto host = app::headlessHost(options);
+        host->defaultPopupAnswer = std::nullopt;
+        world = app::startWorld(options, "nanaday", std::move(host), true);
+        if (!world) return;
+        if (before) before(*world);
+        gate = std::make_unique<app::FrontEndGate>(*world);
+        sound = std::make_unique<app::audio::GameAudio>(*world, options.scenesDir);
+        std::string error;
+        EXPECT_TRUE(sound->renderTo(dir.path / "mix.wav", error)) << error;
+        gate->setFrameObserver([this](float dt, bool held) { sound->afterFrame(dt, held); });
+    }
+    void runFor(double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) gate->frame(1.0f / 60);
+    }
+    Mix finish(bool ok) {
+        Mix r;
+        r.ok = ok;
+        std::string error;
+        EXPECT_TRUE(sound->finish(error)) << error;
+        gate->setFrameObserver(nullptr);
+        r.played = world->module<engine::AudioModule>().played;
+        EXPECT_TRUE(app::audio::readWav(dir.path / "mix.wav", r.mix, error)) << error;
+        return r;
+    }
+};
+
+// Plays a script at a stored level in `scene`; `before` may change the world once the scene is
+// loaded, before its first frame.
+Mix play(const std::string& scriptPath, int level, const std::string& scene = "GamePlay",
+         const std::function<void(engine::World&)>& before = {}) {
+    Session s(level, scene, before);
+    if (!s.world) return Mix{};
+    std::string error;
+    auto script = app::Script::load(scriptPath, error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return Mix{};
+    auto result = script->run(*s.gate);
+    for (auto& f : result.failures) ADD_FAILURE() << f;
+    return s.finish(result.ok);
+}
+
+// RMS level in dBFS of the mix between two times (both channels).
+double levelDb(const Sound& s, double from, double to) {
+    size_t a = size_t(std::max(0.0, from) * app::audio::kSampleRate),
+           b = size_t(std::max(0.0, to) * app::audio::kSampleRate);
+    b = std::min(b, s.frames());
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = a; i < b; ++i, ++n)
+        sum += double(s.at(i, 0)) * s.at(i, 0) + double(s.at(i, 1)) * s.at(i, 1);
+    return n ? 10 * std::log10(sum / double(2 * n) + 1e-20) : -200;
+}
+
+void silenceMusic(engine::World& w) {
+    for (auto* m : w.findComponents<game::MusicSelector>()) m->volume = 0;
+}
+
+// A frame's sounds are heard from the start of the frame's stretch of the mix: a sound started
+// during a frame that ends at time t begins at t - 1/60; one started between frames (a script's
+// press), at t.
+constexpr double kFrame = 1.0 / 60;
+
+}  // namespace
+
+// Every sound the game starts is in the mix at that moment, and nothing is in the mix that the
+// game did not start: with the music off, each stretch of sound begins with one of them.
+TEST(SoundMix, EachSoundIsHeardWhenTheGameStartsItAndOnlyThen) {
+    Mix r = play(levelScript("level01.json"), 1, "GamePlay", silenceMusic);
+    ASSERT_TRUE(r.ok);
+    ASSERT_GT(r.mix.frames(), size_t(10 * app::audio::kSampleRate));
+    std::vector<double> starts;
+    int heard = 0;
+    for (const auto& p : r.played) {
+        if (p.bus == engine::SoundBus::Music || p.volume < 0.05f) continue;
+        double at = p.unscaledTime - kFrame;
+        starts.push_back(at);
+        EXPECT_GT(levelDb(r.mix, at, at + 0.04), -60) << p.clip << " at " << p.unscaledTime;
+        ++heard;
+    }
+    EXPECT_GT(heard, 20) << "steps, clicks, the sting, pick-ups, the jingle";
+    // Onsets: a 10 ms window well above the one before it after a quiet stretch.
+    const double win = 0.01;
+    int onsets = 0;
+    for (double t = win; t + win < r.mix.length(); t += win) {
+        bool quietBefore = levelDb(r.mix, t - win, t) < -75;
+        if (!quietBefore || levelDb(r.mix, t, t + win) < -55) continue;
+        ++onsets;
+        bool explained = false;
+        for (double s : starts) explained |= t >= s - win - 0.002 && t <= s + kFrame + win;
+        EXPECT_TRUE(explained) << "sound at " << t << " s that the game did not start";
+    }
+    EXPECT_GT(onsets, 5);
+}
+
+// Sound off from the outset: the whole mix is silence, though the game plays its sounds.
+TEST(SoundMix, WithTheSoundOffTheMixIsSilent) {
+    engine::SoundListener::setVolume(0);
+    Mix r = play(levelScript("level01.json"), 1);
+    engine::SoundListener::setVolume(1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_GT(r.played.size(), 20u);
+    float loudest = 0;
+    for (float v : r.mix.samples) loudest = std::max(loudest, std::abs(v));
+    EXPECT_EQ(loudest, 0.0f);
+}
+
+// The menu's sound switch mutes everything, the music too, and brings it back.
+TEST(SoundMix, TheMenusSoundSwitchMutesTheMusicAndBringsItBack) {
+    Session s(0, "Main Menu");
+    ASSERT_TRUE(s.world);
+    auto* menu = s.world->findComponent<game::Menu>();
+    ASSERT_NE(menu, nullptr);
+    s.runFor(3);
+    menu->VolumeOnOff();
+    s.runFor(3);
+    menu->VolumeOnOff();
+    s.runFor(3);
+    Mix r = s.finish(true);
+    engine::SoundListener::setVolume(1);
+    EXPECT_GT(levelDb(r.mix, 1.5, 3.0), -35) << "the menu's music";
+    EXPECT_LT(levelDb(r.mix, 3.2, 6.0), -120) << "muted";
+    EXPECT_GT(levelDb(r.mix, 6.5, 9.0), -35) << "back";
+}
+
+// Under a cutscene the music dips; after it, it comes back.
+TEST(SoundMix, TheMusicIsDuckedUnderACutscene) {
+    // Level 1's first cutscene comes two seconds in: the music starts at its full level for it.
+    Mix r = play(levelScript("level01.json"), 1, "GamePlay", [](engine::World& w) {
+        for (auto* m : w.findComponents<game::MusicSelector>()) m->fade = 0;
+    });
+    ASSERT_TRUE(r.ok);
+    double cutscene = -1;
+    for (const auto& p : r.played)
+        if (p.clip == "Sting") {
+            cutscene = p.unscaledTime - kFrame;  // Maid1stTalk, the level's first
+            break;
+        }
+    ASSERT_GT(cutscene, 1.8);
+    double before = levelDb(r.mix, cutscene - 1.6, cutscene - 0.1);
+    double during = levelDb(r.mix, cutscene + 2.2, cutscene + 3.8);  // after the sting, before the end
+    EXPECT_LT(during, before - 5) << "before " << before << " dB, during " << during << " dB";
+    EXPECT_GT(during, -60) << "dipped, not gone";
+}
+
+// The headless mix is the same on every run, byte for byte.
+TEST(SoundMix, AHeadlessRunsMixIsTheSameEveryTime) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.path / "settings.json")
+        << R"({"format": "nanaday-settings", "version": 1, "values": {"CurentLevel": 0}})";
+    std::string bin = std::string(NANADAY_TEST_BINARY_DIR) +
+                      "/app/nanaday --headless --scene GamePlay --save-dir " + dir.path.string() +
+                      " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/level00.json";
+    std::string out;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        std::filesystem::copy_file(dir.path / "settings.json", dir.path / "keep.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(testing_support::runCommand(bin + " --audio-out " + (dir.path / name).string(), out), 0)
+            << out;
+        std::filesystem::copy_file(dir.path / "keep.json", dir.path / "settings.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    std::string a = read(dir.path / "a.wav"), b = read(dir.path / "b.wav");
+    EXPECT_GT(a.size(), 44u + 48000u * 4) << "more than a second of sound";
+    EXPECT_TRUE(a == b) << "the two mixes differ";
+    // A file that cannot be written is a usage error with a clear message.
+    EXPECT_EQ(
+        testing_support::runCommand(bin + " --audio-out " + (dir.path / "no" / "dir.wav").string(), out), 2);
+    EXPECT_NE(out.find("--audio-out: cannot write"), std::string::npos) << out;
+}
