@@ -105,12 +105,12 @@ Sound wrong() {
         std::vector<float> raw(len);
         HexOsc osc(HexOsc::kSoftSquare);
         osc.render(raw.data(), int(len), n[1]);
-        Biquad lp = Biquad::lowpass(1400, 0.8f);
+        Biquad lp = Biquad::lowpass(1000, 0.7f);
         Sine sine;
         for (size_t i = 0; i < len && a + i < s.frames(); ++i) {
             float t = tAt(i);
             float env = adsr(t, 0.006f, 0.08f, 0.6f, n[2], 0.06f);
-            s.samples[a + i] += (lp.process(raw[i]) * 0.5f + sine.next(n[1]) * 0.6f) * env;
+            s.samples[a + i] += (lp.process(raw[i]) * 0.35f + sine.next(n[1]) * 0.7f) * env;
         }
     }
     return finish(s, -9);
@@ -149,10 +149,32 @@ Sound stepGrass(uint64_t seed) {
         s.samples[i] = crunch.process(crackle) * 2.2f * env + swish.process(rng.bipolar()) * 0.3f * env;
     }
     addTone(s, 0, 85, 70, 0.02f, 0.002f, 0.02f, 0.25f);
-    lowpassAll(s, 7000);
+    lowpassAll(s, 5000);
     return finish(s, -16);
 }
 
+// On carpet: a muffled thud and the brush of a slipper, nothing hard.
+Sound stepCarpet(uint64_t seed) {
+    Rng rng(seed);
+    Sound s = Sound::seconds(0.2f);
+    addTone(s, 0, rng.range(80, 95), rng.range(55, 62), 0.025f, 0.003f, 0.03f, 0.9f);
+    addNoise(s, seed * 7, 0.004f, rng.range(600, 900), 0.7f, 0.008f, 0.035f, 0.5f);
+    lowpassAll(s, 2000);
+    return finish(s, -17);
+}
+
+Sound stepCarpet0() {
+    return stepCarpet(301);
+}
+Sound stepCarpet1() {
+    return stepCarpet(302);
+}
+Sound stepCarpet2() {
+    return stepCarpet(303);
+}
+Sound stepCarpet3() {
+    return stepCarpet(304);
+}
 Sound stepFloor0() {
     return stepFloor(101);
 }
@@ -193,8 +215,9 @@ Sound rustle(Sound s, uint64_t seed, float from, float to, float amp) {
 }
 
 Sound pickUp() {
-    Sound s = rustle(Sound::seconds(0.3f), 7, 800, 2600, 0.6f);
+    Sound s = rustle(Sound::seconds(0.3f), 7, 700, 2200, 0.45f);
     addTone(s, 0.03f, 520, 900, 0.03f, 0.004f, 0.06f, 0.6f);
+    lowpassAll(s, 5000);
     return finish(s, -11);
 }
 
@@ -207,6 +230,7 @@ Sound putDown() {
     for (size_t i = 0; i < s.frames(); ++i)
         s.samples[i] += lp.lowpass(rng.bipolar()) * std::exp(-tAt(i) / 0.01f) * 0.6f;
     addTone(s, 0.02f, 700, 440, 0.04f, 0.004f, 0.05f, 0.35f);
+    lowpassAll(s, 5000);
     return finish(s, -11);
 }
 
@@ -240,9 +264,9 @@ void addLatch(Sound& s, uint64_t seed, float start, float amp) {
 
 Sound doorOpen() {
     Sound s = Sound::seconds(0.8f);
-    addLatch(s, 11, 0.0f, 0.8f);
-    addLatch(s, 12, 0.03f, 0.5f);
-    addCreak(s, 13, 0.08f, 0.7f, 2.2f);
+    addLatch(s, 11, 0.0f, 0.35f);
+    addLatch(s, 12, 0.03f, 0.25f);
+    addCreak(s, 13, 0.08f, 0.7f, 6.0f);
     Rng rng(14);
     OnePole lp;
     lp.setLowpass(500);
@@ -250,6 +274,7 @@ Sound doorOpen() {
         float t = tAt(i);
         s.samples[i] += lp.lowpass(rng.bipolar()) * 0.35f * std::sin(kPi * std::clamp(t / 0.7f, 0.0f, 1.0f));
     }
+    lowpassAll(s, 4500);
     return finish(s, -12, 0.05f);
 }
 
@@ -290,6 +315,7 @@ Sound drawerOpen() {
     addSlide(s, 31, 0.0f, 0.34f, 1.0f);
     addTone(s, 0.33f, 300, 280, 0.02f, 0.001f, 0.02f, 0.5f);
     addNoise(s, 32, 0.33f, 1200, 2.0f, 0.0005f, 0.01f, 0.5f);
+    lowpassAll(s, 3500);
     return finish(s, -13, 0.04f);
 }
 
@@ -298,6 +324,7 @@ Sound drawerClose() {
     addSlide(s, 33, 0.0f, 0.26f, 1.0f);
     addTone(s, 0.26f, 170, 150, 0.03f, 0.001f, 0.04f, 1.0f);
     addNoise(s, 34, 0.26f, 650, 2.0f, 0.0005f, 0.02f, 0.8f);
+    lowpassAll(s, 3500);
     return finish(s, -12, 0.04f);
 }
 
@@ -340,7 +367,7 @@ Sound twoToneHorn(float f0, float f1, float length, float lowpass) {
     Biquad hp = Biquad::highpass(250), lp = Biquad::lowpass(lowpass, 0.9f);
     for (size_t i = 0; i < n; ++i) {
         float env = adsr(tAt(i), 0.01f, 0.05f, 0.9f, length, 0.07f);
-        s.samples[i] = softClip(lp.process(hp.process((a[i] + b[i]) * 0.5f)) * 1.8f) * env;
+        s.samples[i] = lp.process(softClip(hp.process((a[i] + b[i]) * 0.5f) * 1.8f)) * env;
     }
     return s;
 }
@@ -352,46 +379,58 @@ Sound busHorn() {
     return finish(twoToneHorn(277.2f, 349.2f, 0.8f, 1700), -9);
 }
 
-// An engine idling: `cycles` firings over `seconds`, so the loop holds whole periods; a rumble,
-// a thump per firing, some noise on each and a knock for a diesel.
-Sound engineLoop(float seconds, int cycles, float rumbleHz, float thumpHz, float knock, uint64_t seed) {
+// An engine idling: `cycles` firings over `seconds`, so the loop holds whole periods. A warm
+// rumble of the firing rate's harmonics (each firing a little stronger or weaker than the last),
+// some intake noise that breathes with the firings and, for a diesel, a soft knock on each. Every
+// firing's envelope rises and falls smoothly: a sharp edge at that rate would buzz.
+Sound engineLoop(float seconds, int cycles, const float (&harmonics)[8], float noiseHz, float knock,
+                 uint64_t seed) {
     const float fade = 0.05f;
     float hz = float(cycles) / seconds;
     Sound s = Sound::seconds(seconds + fade);
     size_t n = s.frames();
-    std::vector<float> saw(n);
-    HexOsc osc(HexOsc::kSaw);
-    osc.render(saw.data(), int(n), hz);
-    Biquad rumble = Biquad::lowpass(rumbleHz, 1.2f), knockBp = Biquad::bandpass(1800, 1.5f);
-    OnePole noiseLp;
-    noiseLp.setLowpass(400);
     Rng rng(seed);
-    Sine thump, second;
-    float phase = 0, hit = 1;
+    std::vector<Phasor> parts;
+    for (int k = 0; k < 8; ++k) parts.emplace_back(hz * float(k + 1), rng.uniform());
+    Biquad noiseBp = Biquad::bandpass(noiseHz, 0.8f), knockBp = Biquad::bandpass(1600, 1.2f);
+    float phase = 0, hit = 1, nextHit = 1;
     for (size_t i = 0; i < n; ++i) {
         phase += hz / synthRateF();
         if (phase >= 1) {
             phase -= 1;
-            hit = 0.85f + 0.3f * rng.uniform();
+            hit = nextHit;
+            nextHit = 0.85f + 0.3f * rng.uniform();
         }
-        float fire = std::exp(-phase / 0.25f) * hit;  // the envelope of one firing
-        float v =
-            rumble.process(saw[i]) * 0.8f + thump.next(thumpHz) * fire * 0.5f + second.next(2 * hz) * 0.2f;
-        v += noiseLp.lowpass(rng.bipolar()) * fire * 0.5f;
-        v += knockBp.process(rng.bipolar()) * std::exp(-phase / 0.08f) * hit * knock;
+        // One firing: up over the first fifth of the cycle, down over the rest; its strength
+        // slides towards the next one's, so no cycle starts with a step.
+        float strength = hit + (nextHit - hit) * phase;
+        float fire = phase < 0.2f ? std::sin(0.5f * kPi * phase / 0.2f) : std::exp(-(phase - 0.2f) / 0.3f);
+        float v = 0;
+        for (int k = 0; k < 8; ++k) v += parts[size_t(k)].next() * harmonics[k];
+        v *= 0.75f + 0.25f * fire * strength;
+        float noise = rng.bipolar();
+        v += noiseBp.process(noise) * fire * strength * 0.6f;
+        v += knockBp.process(noise) * fire * fire * strength * knock;
         s.samples[i] = v;
     }
+    lowpassAll(s, 1800);
     highpassAll(s, 25);
     crossfadeLoop(s, fade);  // after every filter: a filter's start would be a seam
-    normalize(s, -10);
     return s;
 }
 
 Sound carEngine() {
-    return engineLoop(2.0f, 60, 220, 90, 0.0f, 61);
+    // A small petrol engine: the firing rate (30 Hz at idle) and its second harmonic lead.
+    const float harmonics[8] = {0.6f, 1.0f, 0.35f, 0.4f, 0.12f, 0.15f, 0.05f, 0.06f};
+    Sound s = engineLoop(2.0f, 60, harmonics, 280, 0.0f, 61);
+    normalize(s, -10);
+    return s;
 }
+
 Sound busIdle() {
-    Sound s = engineLoop(2.0f, 44, 170, 70, 0.35f, 62);
+    // A diesel: slower, deeper, with its clatter.
+    const float harmonics[8] = {1.0f, 0.8f, 0.5f, 0.35f, 0.25f, 0.2f, 0.12f, 0.1f};
+    Sound s = engineLoop(2.0f, 44, harmonics, 220, 0.5f, 62);
     normalize(s, -12);
     return s;
 }
@@ -554,6 +593,10 @@ const std::vector<Recipe>& effectRecipes() {
         {"StepFloor1", stepFloor1},
         {"StepFloor2", stepFloor2},
         {"StepFloor3", stepFloor3},
+        {"StepCarpet0", stepCarpet0},
+        {"StepCarpet1", stepCarpet1},
+        {"StepCarpet2", stepCarpet2},
+        {"StepCarpet3", stepCarpet3},
         {"StepGrass0", stepGrass0},
         {"StepGrass1", stepGrass1},
         {"StepGrass2", stepGrass2},

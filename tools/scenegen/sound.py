@@ -5,6 +5,8 @@ calls to event lists, so the layout of the scenes stays theirs.
 
 Buses (SoundSource "bus"): 0 game sounds (they pause with the game), 1 interface, 2 music."""
 
+import house
+
 GAME, INTERFACE = 0, 1
 
 # Clip asset name -> length in seconds of the bank's sound of that name. A test compares them with
@@ -12,6 +14,7 @@ GAME, INTERFACE = 0, 1
 CLIPS = {
     "Click": 0.09, "Wrong": 0.46, "Tick": 0.10,
     "StepFloor0": 0.16, "StepFloor1": 0.16, "StepFloor2": 0.16, "StepFloor3": 0.16,
+    "StepCarpet0": 0.20, "StepCarpet1": 0.20, "StepCarpet2": 0.20, "StepCarpet3": 0.20,
     "StepGrass0": 0.26, "StepGrass1": 0.26, "StepGrass2": 0.26, "StepGrass3": 0.26,
     "PickUp": 0.30, "PutDown": 0.30,
     "DoorOpen": 0.80, "DoorClose": 0.60, "DrawerOpen": 0.45, "DrawerClose": 0.42,
@@ -23,7 +26,10 @@ CLIPS = {
 }
 
 FLOOR_STEPS = ["StepFloor%d" % i for i in range(4)]
+CARPET_STEPS = ["StepCarpet%d" % i for i in range(4)]
 GRASS_STEPS = ["StepGrass%d" % i for i in range(4)]
+# What Nana's steps sound like on each floor of the house (house.ROOMS names the floor material).
+STEPS_ON = {"Carpet": CARPET_STEPS, "FloorTiles": FLOOR_STEPS, "FloorWood": FLOOR_STEPS}
 NIGHT_LEVELS = (13, 14)
 
 
@@ -163,11 +169,18 @@ def wire_gameplay(objects):
     carried = [p for p, _ in walk(player) if p.count("/") == 2 and p.split("/")[1] in ("Bags", "Trays", "Foods")]
     carried += ["Player/" + n for n in ("clothes", "ShopingBag", "Water_Pot") if find(objects, "Player/" + n)]
     add(player, "ToggleSound", {"watched": carried, "onClip": "PickUp", "offClip": "PutDown"})
-    # Hard floors: the house and the road.
-    for path in ("House", "Road"):
-        o = find(objects, path)
-        if o is not None:
-            add(o, "GroundSurface", {"size": [10, 4, 10], "steps": FLOOR_STEPS})
+    # The ground under her feet: each room's floor, and the road (a plane of 10 x 10 scaled);
+    # outside them, grass.
+    floors = []
+    for room, r in house.ROOMS.items():
+        (x0, x1), (z0, z1) = r["x"], r["z"]
+        floors.append(obj(room, [{"type": "GroundSurface", "fields": {
+            "size": [x1 - x0, 4, z1 - z0], "steps": STEPS_ON.get(r["floor"], FLOOR_STEPS)}}],
+            pos=[(x0 + x1) / 2, 0, (z0 + z1) / 2]))
+    need(objects, "Sounds")["children"].append(obj("Floors", [], floors))
+    road = find(objects, "Road")
+    if road is not None:
+        add(road, "GroundSurface", {"size": [10, 4, 10], "steps": FLOOR_STEPS})
 
     # The car: the engine while someone drives, the door as it swings, the horn.
     car = need(objects, "Car")
