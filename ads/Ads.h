@@ -77,3 +77,9 @@ private:
 };
 
 }  // namespace game
+
+template <>
+struct engine::EnumRange<game::BannerType>
+    : engine::EnumRangeOf<game::BannerType::Banner, game::BannerType::SmartBanner> {};
+template <>
+struct engine::EnumRange<game::APKFor> : engine::EnumRangeOf<game::APKFor::Android, game::APKFor::Amazon> {};

@@ -50,3 +50,8 @@ private:
 };
 
 }  // namespace game
+
+template <>
+struct engine::EnumRange<game::TargetFollower::UpdateType>
+    : engine::EnumRangeOf<game::TargetFollower::UpdateType::FixedUpdate,
+                          game::TargetFollower::UpdateType::ManualUpdate> {};

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/EnumRange.h"
+
 namespace game {
 
 // Stored-settings keys. Every value is a 32-bit integer; an absent key reads as 0.
@@ -83,3 +85,7 @@ inline constexpr const char* DriveCar = "DriveCar";
 }  // namespace anim
 
 }  // namespace game
+
+template <>
+struct engine::EnumRange<game::Cutscene>
+    : engine::EnumRangeOf<game::Cutscene::Dareve1, game::Cutscene::DareveFirstTimeline> {};

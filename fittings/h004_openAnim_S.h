@@ -39,3 +39,10 @@ private:
 };
 
 }  // namespace game
+
+template <>
+struct engine::EnumRange<game::h004_openAnim_S::enumType>
+    : engine::EnumRangeOf<game::h004_openAnim_S::enumType::Drawer, game::h004_openAnim_S::enumType::Door> {};
+template <>
+struct engine::EnumRange<game::h004_openAnim_S::enumDir>
+    : engine::EnumRangeOf<game::h004_openAnim_S::enumDir::Left, game::h004_openAnim_S::enumDir::Middle> {};

@@ -1,5 +1,7 @@
 #include "platform/Animator.h"
 
+#include "platform/DataFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,8 +40,10 @@ std::string text(const nlohmann::json& j, const char* key, const std::string& wh
 
 float number(const nlohmann::json& j, const std::string& where) {
     if (j.is_boolean()) return j.get<bool>() ? 1.0f : 0.0f;
+    float f = 0;
     if (!j.is_number()) throw ParseError{where + ": expected a number"};
-    return j.get<float>();
+    if (!jsonToFloat(j, f)) throw ParseError{where + ": the number " + j.dump() + " is out of range"};
+    return f;
 }
 }  // namespace
 

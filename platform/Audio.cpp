@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/DataFile.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/SceneObject.h"
@@ -383,11 +384,12 @@ void registerAudioAssets() {
                 return nullptr;
             }
             if (doc.contains("length")) {
-                if (!doc["length"].is_number() || doc["length"].get<float>() < 0) {
+                float length = 0;
+                if (!jsonToFloat(doc["length"], length) || length < 0) {
                     error = "length: expected a number of seconds, 0 or more";
                     return nullptr;
                 }
-                c->length = doc["length"].get<float>();
+                c->length = length;
             }
             return c;
         });

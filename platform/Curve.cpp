@@ -1,5 +1,7 @@
 #include "platform/Curve.h"
 
+#include "platform/DataFile.h"
+
 #include <algorithm>
 
 #include "platform/Log.h"
@@ -46,8 +48,12 @@ void FieldCodec<Curve>::read(Curve& c, const Json& j, FieldContext&) {
         const Json& k = j[i];
         CurveKey key;
         auto num = [&](const Json& v, const char* what) {
-            if (!v.is_number()) throw FieldError("[" + std::to_string(i) + "]." + what + ": expected a number");
-            return v.get<float>();
+            float f = 0;
+            if (!v.is_number())
+                throw FieldError("[" + std::to_string(i) + "]." + what + ": expected a number");
+            if (!jsonToFloat(v, f))
+                throw FieldError("[" + std::to_string(i) + "]." + what + ": out of range");
+            return f;
         };
         if (k.is_array()) {
             if (k.size() != 2 && k.size() != 4)

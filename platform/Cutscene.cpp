@@ -1,5 +1,7 @@
 #include "platform/Cutscene.h"
 
+#include "platform/DataFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -47,8 +49,7 @@ bool onlyKeys(const Json& j, std::initializer_list<const char*> keys, std::strin
 bool readVec3(const Json& j, Vec3& v) {
     if (!j.is_array() || j.size() != 3) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) return false;
-        v[i] = j[static_cast<size_t>(i)].get<float>();
+        if (!jsonToFloat(j[static_cast<size_t>(i)], v[i])) return false;
     }
     return true;
 }

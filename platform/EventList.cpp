@@ -1,5 +1,7 @@
 #include "platform/EventList.h"
 
+#include "platform/DataFile.h"
+
 #include <cmath>
 
 #include "platform/Log.h"
@@ -123,9 +125,18 @@ void FieldCodec<SceneEventList>::read(SceneEventList& list, const Json& j, Field
             const Json& a = e["arg"];
             Arg raw;
             if (a.is_boolean()) raw = a.get<bool>();
-            else if (a.is_number_integer()) raw = a.get<int>();
-            else if (a.is_number()) raw = a.get<float>();
-            else if (a.is_string() && call.op->arg == ArgKind::Object) raw = Ref<SceneObject>(readObjectReference(a, ctx));
+            else if (a.is_number_integer()) {
+                int32_t i = 0;
+                if (!jsonToInt32(a, i))
+                    throw FieldError(at + "the argument " + a.dump() + " is out of the 32-bit range");
+                raw = int(i);
+            } else if (a.is_number()) {
+                float f = 0;
+                if (!jsonToFloat(a, f))
+                    throw FieldError(at + "the argument " + a.dump() + " is out of range");
+                raw = f;
+            } else if (a.is_string() && call.op->arg == ArgKind::Object)
+                raw = Ref<SceneObject>(readObjectReference(a, ctx));
             else if (a.is_string()) raw = a.get<std::string>();
             else if (a.is_null() && call.op->arg == ArgKind::Object) raw = Ref<SceneObject>();
             else throw FieldError(at + "unusable argument");

@@ -14,6 +14,16 @@ std::string jsonTypeName(const Json& j) {
     return "an object";
 }
 
+void readNumber(float& v, const Json& j) {
+    if (!j.is_number()) throw FieldError("expected a number, got " + jsonTypeName(j));
+    if (!jsonToFloat(j, v)) throw FieldError("the number " + j.dump() + " is out of range");
+}
+
+void readNumber(double& v, const Json& j) {
+    if (!j.is_number()) throw FieldError("expected a number, got " + jsonTypeName(j));
+    v = j.get<double>();
+}
+
 void FieldCodec<Color>::read(Color& c, const Json& j, FieldContext&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
@@ -35,7 +45,7 @@ void FieldCodec<Color>::read(Color& c, const Json& j, FieldContext&) {
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) throw FieldError("expected colour components as numbers");
-        v[i] = j[i].get<float>();
+        readNumber(v[i], j[i]);
     }
     c = {v[0], v[1], v[2], v[3]};
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/Assets.h"
+#include "platform/DataFile.h"
+#include "platform/EnumRange.h"
 #include "platform/Math.h"
 #include "platform/Reflection.h"
 #include "platform/SceneObject.h"
@@ -43,22 +45,32 @@ struct FieldCodec<int> {
     static Json write(int v) { return v; }
 };
 
+// A number a float can hold (a double field takes any finite number).
+void readNumber(float& v, const Json& j);
+void readNumber(double& v, const Json& j);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string typeName() { return "number"; }
-    static void read(T& v, const Json& j, FieldContext&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + jsonTypeName(j));
-        v = j.get<T>();
-    }
+    static void read(T& v, const Json& j, FieldContext&) { readNumber(v, j); }
     static Json write(T v) { return v; }
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(
+        requires { EnumRange<E>::first + EnumRange<E>::last; },
+        "an enum field needs engine::EnumRange<E> beside the enum");
     static std::string typeName() { return "enum"; }
     static void read(E& v, const Json& j, FieldContext&) {
         if (!j.is_number_integer()) throw FieldError("expected an integer (enum value), got " + jsonTypeName(j));
-        v = static_cast<E>(j.get<std::underlying_type_t<E>>());
+        constexpr long long first = EnumRange<E>::first, last = EnumRange<E>::last;
+        bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(last)
+                                              : j.get<int64_t>() >= first && j.get<int64_t>() <= last;
+        if (!inRange)
+            throw FieldError("enum value " + j.dump() + " is out of range (" + std::to_string(first) +
+                             " to " + std::to_string(last) + ")");
+        v = static_cast<E>(j.get<int64_t>());
     }
     static Json write(E v) { return static_cast<std::underlying_type_t<E>>(v); }
 };
@@ -81,7 +93,7 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
         if (!j.is_array() || j.size() != N) throw FieldError("expected an array of " + std::to_string(N) + " numbers");
         for (glm::length_t i = 0; i < N; ++i) {
             if (!j[i].is_number()) throw FieldError("expected an array of " + std::to_string(N) + " numbers");
-            v[i] = j[i].get<float>();
+            readNumber(v[i], j[i]);
         }
     }
     static Json write(const V& v) {

@@ -1,5 +1,7 @@
 #include "platform/MeshAsset.h"
 
+#include "platform/DataFile.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -86,7 +88,9 @@ size_t readAttribute(const Json& j, const std::string& where, float unit, size_t
     for (size_t e = 0; e < entries; ++e) {
         for (size_t k = 0; k < Width; ++k) {
             double d = j[e * Width + k].get<double>();
-            if (!std::isfinite(d)) fail(where + "[" + number(e * Width + k) + "]", "not a finite number");
+            // Every value becomes a float.
+            if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+                fail(where + "[" + number(e * Width + k) + "]", "not a finite number");
             v[k] = float(d);
         }
         put(e, v);
@@ -102,7 +106,8 @@ void readIndices(const Json& j, const std::string& at, size_t vertices, std::vec
             fail(at + "[" + number(i) + "]", "expected a whole number of at least 0");
         if (v >= double(vertices))
             fail(at + "[" + number(i) + "]",
-                 number(size_t(v)) + " is past the last vertex, " + number(vertices - 1));
+                 (v < 1e15 ? number(size_t(v)) : Json(v).dump()) + " is past the last vertex, " +
+                     number(vertices - 1));
     };
     if (j.is_string()) {
         thread_local std::vector<uint8_t> bytes;
@@ -133,17 +138,17 @@ void readIndices(const Json& j, const std::string& at, size_t vertices, std::vec
 Vec3 vec3(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
         fail(where, "expected [x, y, z]");
-    Vec3 v(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) fail(where, "not finite");
+    Vec3 v;
+    if (!jsonToFloat(j[0], v.x) || !jsonToFloat(j[1], v.y) || !jsonToFloat(j[2], v.z)) fail(where, "not finite");
     return v;
 }
 
 float positiveNumber(const Json& pose, const char* key, float fallback, const std::string& where) {
     if (!pose.contains(key)) return fallback;
     const Json& j = pose[key];
-    if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() <= 0)
-        fail(where + "." + key, "expected a positive number");
-    return j.get<float>();
+    float f = 0;
+    if (!jsonToFloat(j, f) || f <= 0) fail(where + "." + key, "expected a positive number");
+    return f;
 }
 
 MeshPose readPose(const Json& j) {
@@ -160,9 +165,7 @@ MeshPose readPose(const Json& j) {
         p.kind = MeshPose::Kind::Walker;
         p.stride = positiveNumber(j, "stride", 1.0f, where);
         if (j.contains("bob")) {
-            if (!j["bob"].is_number() || !std::isfinite(j["bob"].get<double>()) || j["bob"].get<double>() < 0)
-                fail(where + ".bob", "expected a number of at least 0");
-            p.bob = j["bob"].get<float>();
+            if (!jsonToFloat(j["bob"], p.bob) || p.bob < 0) fail(where + ".bob", "expected a number of at least 0");
         }
         if (j.contains("radius")) fail(where + ".radius", "only a wheel has a radius");
     } else if (kind == "wheel") {

@@ -41,6 +41,8 @@ struct Impl;
 enum class ColliderShape { Box, Capsule, Sphere };
 // The capsule's long axis in the collider's local space.
 enum class CapsuleDirection { X = 0, Y = 1, Z = 2 };
+template <>
+struct EnumRange<CapsuleDirection> : EnumRangeOf<CapsuleDirection::X, CapsuleDirection::Z> {};
 
 class Collider : public Component {
 public:

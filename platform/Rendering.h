@@ -218,6 +218,8 @@ private:
 };
 
 enum class LightType { Directional = 0, Point = 1, Spot = 2 };
+template <>
+struct EnumRange<LightType> : EnumRangeOf<LightType::Directional, LightType::Spot> {};
 
 class Light : public Component {
 public:

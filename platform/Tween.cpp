@@ -1,5 +1,7 @@
 #include "platform/Tween.h"
 
+#include "platform/DataFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -55,8 +57,9 @@ const char* toString(Easing e) {
 
 void FieldCodec<Easing>::read(Easing& e, const Json& j, FieldContext&) {
     if (j.is_number_integer()) {
-        int v = j.get<int>();
-        if (v < 0 || v >= kEasingCount) throw FieldError("no easing number " + std::to_string(v));
+        int32_t v = -1;
+        if (!jsonToInt32(j, v) || v < 0 || v >= kEasingCount)
+            throw FieldError("no easing number " + j.dump());
         e = static_cast<Easing>(v);
         return;
     }
@@ -72,7 +75,9 @@ void FieldCodec<Easing>::read(Easing& e, const Json& j, FieldContext&) {
 void FieldCodec<TweenKind>::read(TweenKind& k, const Json& j, FieldContext&) {
     static const char* names[] = {"Move", "Scale", "Fade"};
     for (int i = 0; i < 3; ++i)
-        if ((j.is_string() && j.get<std::string>() == names[i]) || (j.is_number_integer() && j.get<int>() == i)) {
+        if ((j.is_string() && j.get<std::string>() == names[i]) ||
+            (j.is_number_integer() &&
+             (j.is_number_unsigned() ? j.get<uint64_t>() == uint64_t(i) : j.get<int64_t>() == i))) {
             k = static_cast<TweenKind>(i);
             return;
         }

@@ -78,3 +78,10 @@ private:
 };
 
 }  // namespace game
+
+template <>
+struct engine::EnumRange<game::PlayerCarStatus>
+    : engine::EnumRangeOf<game::PlayerCarStatus::Idle, game::PlayerCarStatus::CloseDoor> {};
+template <>
+struct engine::EnumRange<game::PlayerBikeStatus>
+    : engine::EnumRangeOf<game::PlayerBikeStatus::Idle, game::PlayerBikeStatus::GettingOff> {};
