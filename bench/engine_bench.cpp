@@ -98,6 +98,31 @@ void BM_LoadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A scene loaded again: the parsed form (kept by the world's scene cache) copied and adopted.
+void BM_LoadSceneCached(benchmark::State& state) {
+    World world;
+    world.assets().addScene("Bench", sceneText(state.range(0)));
+    if (!world.loadSceneNow("Bench")) state.SkipWithError("scene did not load");
+    for (auto _ : state) {
+        auto r = world.scenes().stage("Bench");
+        if (!r.ok()) state.SkipWithError("scene did not load");
+        world.adoptScene(std::move(r.root), "Bench");
+        benchmark::DoNotOptimize(world.sceneRoot().childCount());
+    }
+    state.counters["parses"] = world.scenes().parses();
+}
+BENCHMARK(BM_LoadSceneCached)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same scene text through the JSON library alone: the floor under BM_LoadScene.
+void BM_JsonParseOnly(benchmark::State& state) {
+    std::string text = sceneText(state.range(0));
+    for (auto _ : state) {
+        Json doc = Json::parse(text);
+        benchmark::DoNotOptimize(doc.size());
+    }
+}
+BENCHMARK(BM_JsonParseOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 // One delayed call scheduled and fired per iteration (1,000 per frame).
 void BM_DelayedCall(benchmark::State& state) {
     World world;

@@ -1,17 +1,15 @@
 #include "platform/Assets.h"
 
-#include <fstream>
+#include <sys/stat.h>
+
 #include <set>
-#include <sstream>
+
+#include "platform/DataFile.h"
 
 namespace engine {
 namespace {
-std::optional<std::string> readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::optional<std::string> readFile(const std::filesystem::path& p, std::string& error) {
+    return readDataFile(p, limits::kSceneFileBytes, error);
 }
 }  // namespace
 
@@ -61,17 +59,11 @@ bool AssetDB::setRoot(std::filesystem::path root, std::string* error) {
     std::filesystem::path build = root_ / "build.json";
     std::error_code ec;
     if (!std::filesystem::exists(build, ec)) return true;
-    auto text = readFile(build);
     std::string err;
-    if (!text) {
-        err = build.string() + ": cannot be read";
-    } else {
-        Json doc = Json::parse(*text, nullptr, false);
-        if (doc.is_discarded()) {
-            err = build.string() + ": not valid JSON";
-        } else if (BuildList::parse(doc, build.string(), build_, err)) {
-            return true;
-        }
+    auto text = readFile(build, err);
+    if (text) {
+        auto doc = parseJsonText(*text, build.string(), err);
+        if (doc && BuildList::parse(*doc, build.string(), build_, err)) return true;
     }
     if (error) *error = err;
     return false;
@@ -94,9 +86,22 @@ std::optional<std::string> AssetDB::sceneText(const std::string& sceneName, std:
     }
     std::filesystem::path p = root_ / build_.at(index)->file;
     fileLabel = p.string();
-    auto text = readFile(p);
-    if (!text) error = fileLabel + ": cannot be read";
-    return text;
+    return readFile(p, error);
+}
+
+std::string AssetDB::sceneStamp(const std::string& sceneName) const {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = memorySceneVersions_.find(sceneName); it != memorySceneVersions_.end())
+            return "memory " + std::to_string(it->second);
+    }
+    const BuildEntry* e = build_.at(build_.indexOf(sceneName));
+    if (!e) return "";
+    struct stat st {};
+    if (::stat((root_ / e->file).c_str(), &st) != 0) return "";
+    return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
 }
 
 bool AssetDB::hasScene(const std::string& name) const {
@@ -107,6 +112,7 @@ bool AssetDB::hasScene(const std::string& name) const {
 void AssetDB::addScene(const std::string& name, std::string jsonText) {
     std::lock_guard lock(mutex_);
     memoryScenes_[name] = std::move(jsonText);
+    ++memorySceneVersions_[name];
 }
 
 std::shared_ptr<const Json> AssetDB::prefab(const std::string& name, std::string& error) {
@@ -118,19 +124,18 @@ std::shared_ptr<const Json> AssetDB::prefab(const std::string& name, std::string
         return nullptr;
     }
     std::filesystem::path p = root_ / "prefabs" / (name + ".json");
-    auto text = readFile(p);
-    if (!text) {
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) {
         error = "missing prefab \"" + name + "\"";
         return nullptr;
     }
-    try {
-        auto doc = std::make_shared<const Json>(Json::parse(*text));
-        prefabs_[name] = doc;
-        return doc;
-    } catch (const Json::parse_error& e) {
-        error = p.string() + ": " + e.what();
-        return nullptr;
-    }
+    auto text = readFile(p, error);
+    if (!text) return nullptr;
+    auto doc = parseJsonText(*text, p.string(), error);
+    if (!doc) return nullptr;
+    auto shared = std::make_shared<const Json>(std::move(*doc));
+    prefabs_[name] = shared;
+    return shared;
 }
 
 void AssetDB::addPrefab(const std::string& name, Json object) {
@@ -159,18 +164,23 @@ std::shared_ptr<const void> AssetDB::asset(const std::string& kind, const std::s
         return nullptr;
     }
     std::filesystem::path p = root_ / "assets" / kind / (name + ".json");
-    auto text = readFile(p);
-    if (!text) {
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) {
         error = "missing " + kind + " asset \"" + name + "\"";
         return nullptr;
     }
-    Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = p.string() + ": not valid JSON";
-        return nullptr;
-    }
+    auto text = readFile(p, error);
+    if (!text) return nullptr;
+    auto doc = parseJsonText(*text, p.string(), error);
+    if (!doc) return nullptr;
     std::string err;
-    auto result = lit->second(doc, name, err);
+    std::shared_ptr<const void> result;
+    try {
+        result = lit->second(*doc, name, err);
+    } catch (const std::exception& e) {
+        err = std::string("cannot be read: ") + e.what();
+        result = nullptr;
+    }
     if (!result) {
         error = p.string() + ": " + err;
         return nullptr;

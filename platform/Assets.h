@@ -58,12 +58,15 @@ public:
     std::optional<std::string> sceneText(const std::string& sceneName, std::string& fileLabel, std::string& error) const;
     void addScene(const std::string& name, std::string jsonText);
     bool hasScene(const std::string& name) const;
+    // Changes whenever the scene's text may have changed (an in-memory scene added again, a file
+    // written); empty when the scene cannot be read.
+    std::string sceneStamp(const std::string& sceneName) const;
 
     // Prefab JSON by name; null when there is none.
     std::shared_ptr<const Json> prefab(const std::string& name, std::string& error);
     void addPrefab(const std::string& name, Json object);
 
-    // Assets of other kinds.
+    // Assets of other kinds. A loader's exception is a load error naming the file, like its error text.
     using Loader = std::function<std::shared_ptr<const void>(const Json& doc, const std::string& name, std::string& error)>;
     static void registerKind(const std::string& kind, Loader loader);
     std::shared_ptr<const void> asset(const std::string& kind, const std::string& name, std::string& error);
@@ -80,6 +83,7 @@ private:
     std::filesystem::path root_;
     BuildList build_;
     std::map<std::string, std::string> memoryScenes_;
+    std::map<std::string, uint64_t> memorySceneVersions_;
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const Json>> prefabs_;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const void>> assets_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Reflection.h"
 #include "platform/Ref.h"
@@ -18,6 +19,7 @@ class Transform;
 class World;
 class Collider;
 class ContractCheck;
+std::unique_ptr<SceneObject> copyTree(const SceneObject& original, std::vector<std::string>* uncopied);
 
 class Component {
 public:
@@ -73,6 +75,8 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    friend std::unique_ptr<SceneObject> copyTree(const SceneObject& original,
+                                                 std::vector<std::string>* uncopied);
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/SceneObject.h"
 
+#include <unordered_map>
+
 #include <charconv>
 
 #include "platform/EventList.h"
@@ -324,6 +326,61 @@ bool SceneObject::survivesLoads() const {
     const SceneObject* o = this;
     while (o->parent()) o = o->parent();
     return o->survives_;
+}
+
+std::unique_ptr<SceneObject> copyTree(const SceneObject& original, std::vector<std::string>* uncopied) {
+    std::unordered_map<const SceneObject*, SceneObject*> map;
+    std::vector<Component*> clones;
+    // Iterative, so that the depth of a tree never costs stack.
+    auto root = std::make_unique<SceneObject>(original.name_);
+    struct Item {
+        const SceneObject* src;
+        SceneObject* dst;
+    };
+    std::vector<Item> todo{{&original, root.get()}};
+    while (!todo.empty()) {
+        Item it = todo.back();
+        todo.pop_back();
+        const SceneObject& src = *it.src;
+        SceneObject& o = *it.dst;
+        o.tag_ = src.tag_;
+        o.activeSelf_ = src.activeSelf_;
+        o.isContainer_ = src.isContainer_;
+        o.transform_.copyLocalPose(src.transform_);
+        map[&src] = &o;
+        o.components_.reserve(src.components_.size());
+        for (auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            const TypeInfo* t = c->type_;
+            if (!t || !t->clone) {
+                if (uncopied) uncopied->push_back(c->typeName() + " of " + src.path());
+                continue;
+            }
+            auto copy = t->clone(*c);
+            copy->object_ = &o;
+            copy->type_ = t;
+            clones.push_back(copy.get());
+            o.components_.push_back(std::move(copy));
+        }
+        o.children_.reserve(src.children_.size());
+        for (auto& ch : src.children_) {
+            auto child = std::make_unique<SceneObject>(ch->name_);
+            child->parent_ = &o;
+            o.children_.push_back(std::move(child));
+        }
+        // Depth first, children in order: components are made in the order the loader made them
+        // (colliders keep their relative creation order, which orders contacts).
+        for (size_t i = src.children_.size(); i-- > 0;)
+            todo.push_back({src.children_[i].get(), o.children_[i].get()});
+    }
+    RefRemap remap = [&map](SceneObject* o) -> SceneObject* {
+        auto found = map.find(o);
+        return found == map.end() ? o : found->second;
+    };
+    for (Component* c : clones)
+        for (auto& f : c->type_->fields)
+            if (f.remap) f.remap(*c, remap);
+    return root;
 }
 
 }  // namespace engine

@@ -19,6 +19,13 @@ class SceneObject;
 class World;
 std::unique_ptr<SceneObject> makeSceneContainer(const std::string& name);
 
+// A copy of a tree that belongs to no world yet: names, tags, active flags, local transforms,
+// children and components (copied field by field), with every reference that points into the
+// original pointing at the same place in the copy. Components whose type cannot be copied are
+// left out and named in `uncopied` ("Type of path").
+std::unique_ptr<SceneObject> copyTree(const SceneObject& original,
+                                      std::vector<std::string>* uncopied = nullptr);
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -43,6 +50,13 @@ public:
     }
     void setLocalEulerAngles(const Vec3& degrees) {
         localRotation_ = quatFromEuler(degrees);
+        changed();
+    }
+    // The local pose of another transform exactly as it is (no renormalising).
+    void copyLocalPose(const Transform& other) {
+        localPosition_ = other.localPosition_;
+        localRotation_ = other.localRotation_;
+        localScale_ = other.localScale_;
         changed();
     }
 
@@ -211,6 +225,8 @@ private:
     friend class Component;
     friend class Transform;
     friend std::unique_ptr<SceneObject> makeSceneContainer(const std::string& name);
+    friend std::unique_ptr<SceneObject> copyTree(const SceneObject& original,
+                                                 std::vector<std::string>* uncopied);
 
     void attach(std::unique_ptr<Component> c, const TypeInfo* type);
     template <class T>

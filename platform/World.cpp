@@ -31,11 +31,18 @@ public:
     bool stepped = false;
     int stagesDone = 0;
     static constexpr int kStages = 2;
-    std::string text, label;
+    std::string text, label, stamp;
 
-    void step(AssetDB& assets) {
+    void step(SceneCache& scenes, AssetDB& assets) {
         if (stagesDone++ == 0) {
+            // A scene parsed before is copied at once.
+            if (scenes.has(name)) {
+                result = scenes.stage(name);
+                finished = true;
+                return;
+            }
             std::string error;
+            stamp = assets.sceneStamp(name);
             auto t = assets.sceneText(name, label, error);
             if (!t) {
                 result.errors.push_back(error);
@@ -44,7 +51,7 @@ public:
             }
             text = std::move(*t);
         } else {
-            result = parseSceneText(text, label, assets);
+            result = scenes.stage(name, stamp, text, label);
             text = {};
             finished = true;
         }
@@ -54,19 +61,6 @@ public:
         if (worker.joinable()) worker.join();
     }
 };
-
-namespace {
-SceneParseResult parseNamedScene(AssetDB& assets, const std::string& name) {
-    std::string label, error;
-    auto text = assets.sceneText(name, label, error);
-    if (!text) {
-        SceneParseResult r;
-        r.errors.push_back(error);
-        return r;
-    }
-    return parseSceneText(*text, label, assets);
-}
-}  // namespace
 
 World::World() : World(Options{}) {}
 
@@ -702,9 +696,9 @@ bool World::beginSceneSwap(const std::string& name, std::shared_ptr<AsyncOperati
             load->stepped = true;
         } else {
             SceneFileLoad* raw = load.get();
-            AssetDB* assets = &assets_;
-            load->worker = std::thread([raw, assets] {
-                raw->result = parseNamedScene(*assets, raw->name);
+            SceneCache* scenes = &scenes_;
+            load->worker = std::thread([raw, scenes] {
+                raw->result = scenes->stage(raw->name);
                 raw->finished = true;
             });
         }
@@ -736,7 +730,7 @@ void World::finishPendingLoad() {
     SceneFileLoad& load = *pendingLoad_;
     if (!load.async) {
         auto pending = std::move(pendingLoad_);
-        SceneParseResult r = parseNamedScene(assets_, pending->name);
+        SceneParseResult r = scenes_.stage(pending->name);
         if (!r.ok()) {
             for (auto& e : r.errors) Log::error(e);
             Log::error("Scene \"" + pending->name + "\" was not loaded; the current scene stays");
@@ -747,7 +741,7 @@ void World::finishPendingLoad() {
     }
     if (!load.finished && load.stepped) {
         // One step per frame; a deterministic world takes them all at once, as it joins a thread.
-        do load.step(assets_);
+        do load.step(scenes_, assets_);
         while (!load.finished && deterministic_);
         if (!load.finished) {
             for (auto& o : load.ops)
@@ -816,7 +810,7 @@ bool World::loadSceneNow(const std::string& name) {
         Log::error("Cannot load scene \"" + name + "\": it is not in the build list");
         return false;
     }
-    SceneParseResult r = parseNamedScene(assets_, name);
+    SceneParseResult r = scenes_.stage(name);
     if (!r.ok()) {
         for (auto& e : r.errors) Log::error(e);
         Log::error("Scene \"" + name + "\" was not loaded; the current scene stays");

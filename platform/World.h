@@ -24,6 +24,7 @@
 #include "platform/Assets.h"
 #include "platform/Component.h"
 #include "platform/Host.h"
+#include "platform/SceneFile.h"
 #include "platform/SceneObject.h"
 #include "platform/StoredSettings.h"
 
@@ -157,6 +158,8 @@ public:
 
     // ---- services
     AssetDB& assets() { return assets_; }
+    // The scenes this world has parsed (each is parsed once per run; a load copies it).
+    SceneCache& scenes() { return scenes_; }
     StoredSettings& settings() { return settings_; }
     Host& host() { return *host_; }
     template <class H>
@@ -235,6 +238,7 @@ private:
 
     std::unique_ptr<Host> host_;
     AssetDB assets_;
+    SceneCache scenes_{assets_};
     StoredSettings settings_;
     bool deterministic_ = true;
     BackgroundLoads backgroundLoads_ = kDefaultBackgroundLoads;

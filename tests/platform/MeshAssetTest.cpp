@@ -198,7 +198,9 @@ TEST(MeshAsset, ABadOrMissingMeshFileIsALoadErrorNamingFileObjectAndField) {
     EXPECT_EQ(error, (dir.path / "assets" / "mesh" / "Chair.json").string() +
                          ": parts[0].indices[2]: 9 is past the last vertex, 3");
     EXPECT_EQ(world.assets().asset("mesh", "Torn", error), nullptr);
-    EXPECT_EQ(error, (dir.path / "assets" / "mesh" / "Torn.json").string() + ": not valid JSON");
+    EXPECT_EQ(error.rfind((dir.path / "assets" / "mesh" / "Torn.json").string() + ": not valid JSON: ", 0),
+              0u)
+        << error;
     auto table = world.assets().get<Mesh>("Table");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->name, "Table");
