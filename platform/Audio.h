@@ -36,6 +36,8 @@ struct SoundClip {
 };
 
 enum class SoundBus : int32_t { Game = 0, Interface = 1, Music = 2 };
+template <>
+struct EnumRange<SoundBus> : EnumRangeOf<SoundBus::Game, SoundBus::Music> {};
 constexpr int kSoundBusCount = 3;
 
 struct PlayedSound {
