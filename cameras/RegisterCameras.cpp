@@ -7,6 +7,7 @@
 #include "cameras/MeshRendererOrder.h"
 #include "cameras/On_Enable.h"
 #include "cameras/OrbitCamera.h"
+#include "cameras/PlayerLook.h"
 #include "cameras/Rotate.h"
 #include "cameras/Test.h"
 #include "cameras/Trail.h"
@@ -24,6 +25,7 @@ void registerCamerasTypes() {
     AudioManager::reflect();
     Trail::reflect();
     CameraWallGuard::reflect();
+    PlayerLook::reflect();
 }
 
 }  // namespace game

@@ -115,6 +115,35 @@ void SpriteRenderer::reflect() {
     r.field("color", &SpriteRenderer::color_).field("sprite", &SpriteRenderer::sprite_);
 }
 
+namespace {
+const std::pair<const char*, HeldPose> kHeldPoses[] = {
+    {"stand", HeldPose::Stand}, {"sit", HeldPose::Sit},   {"lie", HeldPose::Lie},
+    {"sitUp", HeldPose::SitUp}, {"wave", HeldPose::Wave}, {"talk", HeldPose::Talk},
+    {"water", HeldPose::Water}, {"tray", HeldPose::Tray}, {"carry", HeldPose::Carry}};
+}
+
+void FieldCodec<HeldPose>::read(HeldPose& v, const Json& j, FieldContext&) {
+    if (j.is_string())
+        for (auto& [n, p] : kHeldPoses)
+            if (j.get<std::string>() == n) {
+                v = p;
+                return;
+            }
+    std::string names;
+    for (auto& [n, p] : kHeldPoses) names += std::string(names.empty() ? "" : ", ") + "\"" + n + "\"";
+    throw FieldError("expected one of " + names + ", got " + j.dump());
+}
+
+Json FieldCodec<HeldPose>::write(HeldPose v) {
+    for (auto& [n, p] : kHeldPoses)
+        if (p == v) return n;
+    return "stand";
+}
+
+void FigurePose::reflect() {
+    Reflect<FigurePose>("FigurePose").field("pose", &FigurePose::pose_);
+}
+
 void Text3D::reflect() {
     Reflect<Text3D>("Text3D")
         .field("text", &Text3D::text_)

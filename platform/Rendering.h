@@ -174,6 +174,27 @@ private:
     std::string sprite_;
 };
 
+// A figure held in a pose at draw time (app/render/Pose.*): seated at a table, asleep, sitting
+// up in bed, waving... on the object of a walker mesh or an ancestor. Data only: nothing runs.
+enum class HeldPose { Stand, Sit, Lie, SitUp, Wave, Talk, Water, Tray, Carry };
+
+template <>
+struct FieldCodec<HeldPose> {
+    static std::string typeName() { return "pose"; }
+    static void read(HeldPose& v, const Json& j, FieldContext&);
+    static Json write(HeldPose v);
+};
+
+class FigurePose : public Component {
+public:
+    HeldPose pose() const { return pose_; }
+    void setPose(HeldPose p) { pose_ = p; }
+    static void reflect();
+
+private:
+    HeldPose pose_ = HeldPose::Stand;
+};
+
 // Text placed in the 3D scene (number labels over doors).
 class Text3D : public Component {
 public:

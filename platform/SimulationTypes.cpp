@@ -22,6 +22,7 @@ void registerSimulationTypes() {
     SkinnedMeshRenderer::reflect();
     SpriteRenderer::reflect();
     Text3D::reflect();
+    FigurePose::reflect();
     Camera::reflect();
     Light::reflect();
     registerRenderingAssets();

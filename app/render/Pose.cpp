@@ -34,6 +34,12 @@ engine::Animator* animatorAbove(const engine::SceneObject& o) {
     return nullptr;
 }
 
+const engine::FigurePose* figurePoseAbove(const engine::SceneObject& o) {
+    for (const engine::SceneObject* p = &o; p; p = p->parent())
+        if (auto* f = p->getComponent<engine::FigurePose>()) return f;
+    return nullptr;
+}
+
 engine::VehicleController* vehicleAbove(const engine::SceneObject& o) {
     for (const engine::SceneObject* p = o.parent(); p; p = p->parent())
         if (auto* v = p->getComponent<engine::VehicleController>()) return v;
@@ -139,6 +145,49 @@ void PoseAnimator::walker(State& s, const engine::SceneObject& o, float dt) {
     for (Limb shin : {ShinL, ShinR}) angle[shin] = glm::mix(angle[shin], 84.0f, sit);
     for (Limb arm : {ArmL, ArmR}) angle[arm] = glm::mix(angle[arm], -48.0f, sit);
     for (Limb arm : {ForearmL, ForearmR}) angle[arm] = glm::mix(angle[arm], -30.0f, sit);
+
+    // A figure set in a pose by the scene (a cast member in a cutscene or a level).
+    if (const engine::FigurePose* fp = figurePoseAbove(o); fp && fp->pose() != engine::HeldPose::Stand) {
+        s.time += dt;
+        bool legsWalk = false;
+        switch (fp->pose()) {
+            case engine::HeldPose::Sit:
+                angle[LegL] = angle[LegR] = -88.0f;
+                angle[ShinL] = angle[ShinR] = 86.0f;
+                angle[ArmL] = angle[ArmR] = -28.0f;
+                angle[ForearmL] = angle[ForearmR] = -30.0f;
+                break;
+            case engine::HeldPose::SitUp:
+                angle[LegL] = angle[LegR] = -88.0f;
+                angle[ShinL] = angle[ShinR] = 0.0f;
+                angle[ArmL] = angle[ArmR] = -20.0f;
+                break;
+            case engine::HeldPose::Lie:
+                for (float& a : angle) a = 0.0f;
+                break;
+            case engine::HeldPose::Wave:
+                angle[ArmR] = -150.0f + 18.0f * std::sin(7.0f * s.time);
+                legsWalk = true;
+                break;
+            case engine::HeldPose::Talk:
+                angle[ArmR] = -38.0f + 8.0f * std::sin(2.5f * s.time);
+                angle[ArmL] = -12.0f;
+                legsWalk = true;
+                break;
+            case engine::HeldPose::Water:
+                angle[ArmR] = -60.0f, legsWalk = true;
+                break;
+            case engine::HeldPose::Tray:
+            case engine::HeldPose::Carry:
+                angle[ArmL] = angle[ArmR] = fp->pose() == engine::HeldPose::Tray ? -75.0f : -62.0f;
+                angle[ForearmL] = angle[ForearmR] = -25.0f;
+                legsWalk = true;
+                break;
+            case engine::HeldPose::Stand:
+                break;
+        }
+        if (!legsWalk) gait = 0;
+    }
 
     float bob = 0.5f * pose.bob * gait * std::cos(2.0f * s.phase) * (1.0f - sit);
     s.whole = glm::translate(glm::mat4(1.0f), glm::vec3(0, bob, 0));

@@ -11,7 +11,8 @@
 //     their pivots at the pace of the object's own horizontal speed, one whole cycle per `stride`
 //     units, and the mesh bobs by `bob`. The figure's animator (on the object or an ancestor)
 //     picks a held pose: "Carrying" (arms forward), "DriveCar" with "CarStatus" 2 to 5 (seated at
-//     the wheel), the state "Water" (watering).
+//     the wheel), the state "Water" (watering). A FigurePose on the object or an ancestor holds
+//     it in a pose of the scene's choosing (seated, asleep, sitting up, waving, talking...).
 //   - wheel: rolls about its local x axis by the distance its object travels along its forward
 //     axis over `radius`; objects named WheelFL/WheelFR also turn by the steering of the
 //     VehicleController above them.
@@ -59,6 +60,7 @@ public:
         float speed = 0;               // smoothed horizontal speed, units per second
         float phase = 0;               // walk cycle, radians
         float spin = 0;                // wheel roll, radians
+        float time = 0;                // seconds in a held pose (a wave keeps waving)
         float hold[4] = {0, 0, 0, 0};  // eased held-pose weights: carry, sit, water, unused
         glm::mat4 whole{1.0f};
         std::vector<glm::mat4> parts;

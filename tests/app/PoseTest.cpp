@@ -177,3 +177,27 @@ TEST(Pose, ObjectsWithoutAPosedMeshGetIdentity) {
     EXPECT_EQ(poses.offset(box, 0), glm::mat4(1.0f));
     EXPECT_EQ(poses.state(box), nullptr);
 }
+
+// A figure the scene sets in a pose (a cutscene's cast) holds it while it stands still; a wave
+// keeps waving.
+TEST(Pose, AFigurePoseOnTheObjectOrAnAncestorHoldsTheFigure) {
+    World world;
+    auto& cast = world.createObject("Cast");
+    auto& held = cast.addComponent<FigurePose>();
+    auto& body = cast.addChild("Body");
+    draw(body, figure());
+    PoseAnimator poses;
+    held.setPose(HeldPose::Sit);
+    poses.update(world, 1.0f / 60);
+    EXPECT_LT(pitch(poses.offset(body, 3)), -80.0f) << "seated from the first frame drawn";
+    held.setPose(HeldPose::Wave);
+    float lowest = 0, highest = -360;
+    for (int f = 0; f < 60; ++f) {
+        poses.update(world, 1.0f / 60);
+        float arm = pitch(poses.offset(body, 2));  // armR, raised: about -150 degrees
+        lowest = std::min(lowest, arm), highest = std::max(highest, arm);
+    }
+    EXPECT_NEAR(pitch(poses.offset(body, 3)), 0.0f, 0.5f) << "standing to wave";
+    EXPECT_GT(highest - lowest, 10.0f) << "the raised arm moves";
+    EXPECT_LT(highest, -100.0f) << "raised";
+}

@@ -124,3 +124,23 @@ TEST(Curve, UnsortedKeysAreNamedWithFileObjectAndFieldOrSortedWithAWarningInCode
     EXPECT_TRUE(cap.contains(LogLevel::Warning, "Door: Swing.Curve: curve keys are not sorted by time; sorting them"));
     EXPECT_FLOAT_EQ(c.evaluate(0), 0.0f);
 }
+
+TEST(Rendering, AFigurePoseIsOneOfTheKnownPosesOrTheSceneIsRefused) {
+    World world;
+    world.assets().addScene(
+        "Good",
+        R"({"objects":[{"name":"Kid","components":[{"type":"FigurePose","fields":{"pose":"sitUp"}}]}]})");
+    ASSERT_TRUE(world.loadSceneNow("Good"));
+    EXPECT_EQ(world.find("Kid")->getComponent<FigurePose>()->pose(), HeldPose::SitUp);
+    world.assets().addScene(
+        "Bad",
+        R"({"objects":[{"name":"Kid","components":[{"type":"FigurePose","fields":{"pose":"dance"}}]}]})");
+    LogCapture cap;
+    EXPECT_FALSE(world.loadSceneNow("Bad"));
+    bool named = false;
+    for (auto& e : cap.texts(LogLevel::Error))
+        named =
+            named || (e.find("Kid") != std::string::npos && e.find("FigurePose.pose") != std::string::npos &&
+                      e.find("got \"dance\"") != std::string::npos);
+    EXPECT_TRUE(named);
+}

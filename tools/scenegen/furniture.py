@@ -366,9 +366,9 @@ def washing_machine(color="#FAFAFA"):
     s["painted"].box((0, 0.43, 0), (0.6, 0.86, 0.6), color)
     s["painted"].box((0, 0.78, 0.301), (0.56, 0.12, 0.004), "#ECEFF1", faces="Z")
     s["metal"].lathe((0.18, 0.78, 0.3), [(0.035, 0), (0.035, 0.02), (0, 0.02)], "#90A4AE", 8)
-    with s["metal"].at(mk.about((0, 0.38, 0.3), mk.rot_x(-90))):
+    with s["metal"].at(mk.about((0, 0.38, 0.3), mk.rot_x(90))):
         s["metal"].lathe((0, 0.38, 0.3), [(0.2, 0), (0.2, 0.03), (0.16, 0.03), (0, 0.02)], "#B0BEC5", 14)
-    with s["glass"].at(mk.about((0, 0.38, 0.3), mk.rot_x(-90))):
+    with s["glass"].at(mk.about((0, 0.38, 0.3), mk.rot_x(90))):
         s["glass"].lathe((0, 0.38, 0.3), [(0.15, 0.025), (0, 0.035)], "#455A64", 14)
     return m, (0.6, 0.6)
 

@@ -8,7 +8,9 @@ import argparse
 import json
 import os
 
+import cast
 import house
+import people
 import interior
 import town
 import materials
@@ -171,15 +173,16 @@ def level_contents():
                                   comp("Button", {"onClick": [call("GameManager", "GameManager", "Change_Uniform", i)]}),
                                   comp("Text", {"text": "Put on the uniform", "fontSize": 28, "color": "#FFFFFF"})])]))
     c0, c1 = IN["child0Dress"], IN["child1Dress"]
-    L.append([obj("Spawn", [-8.9, 1, 2.0], rot=[0, -90, 0]),
+    L.append([obj("Spawn", [-8.9, 1, -0.2]),
               obj("DressingCamera", [-8.6, 1.9, 3.1], [comp("Camera")], active=False, rot=[12, -90, 0]),
               obj("Poses", None, None, [obj("Child0", [c0[0] + 1.7, 1.15, c0[1]], rot=[8, -90, 0]),
                                         obj("Child1", [c1[0] + 1.7, 1.15, c1[1]], rot=[8, -90, 0])]),
               obj("Children", None, None, [
+                  # Child 0 of each is the body, whose material the uniform replaces.
                   obj("Varuv", at(c0), [comp("Animator", {"controller": "Child"})],
-                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])], rot=[0, 90, 0]),
+                      people.figure("VaruvBody", "VaruvHead", "Varuv"), rot=[0, 90, 0]),
                   obj("Vivov", at(c1), [comp("Animator", {"controller": "Child"})],
-                      [obj("Body", [0, 0.6, 0], [shape("capsule", "KidClothes")], scale=[0.6, 0.6, 0.6])], rot=[0, 90, 0])]),
+                      people.figure("VivovBody", "VivovHead", "Vivov"), rot=[0, 90, 0])]),
               obj("Views", None, None, views),
               target("Customize", at(IN["dressZone"]), tagged=False, size=(3, 2, 2))])
     # 3 breakfast: trays from the kitchen counter to the dining table
@@ -261,15 +264,24 @@ def level_contents():
     L.append(carry_level([-1.0, 1, 0], "Tray", [at(p) for p in IN["trays"]], [at(p) for p in IN["tableDrops"]], True))
     # 14 sleep, by the children's beds
     L.append([obj("Spawn", [-8.9, 1, 2.0]), target("Sleep", at(IN["kidsBeds"]))])
+    # The people a level shows, after the children the game addresses.
+    casts = cast.level_casts()
+    for level, children in enumerate(L):
+        LEVEL_CHILDREN[level] = len(children)
+        if level in casts:
+            children.append(obj("Cast", None, None, casts[level]))
     return [obj(str(i), None, None, children, active=False) for i, children in enumerate(L)]
+
+
+LEVEL_CHILDREN = {}  # how many addressed children each level content has (filled by level_contents)
 
 
 def walker(name, pos):
     return obj(name, pos, [comp("RigidBody", {"isKinematic": True, "useGravity": False}),
                            comp("CapsuleCollider", {"radius": 0.3, "height": 1.2, "center": [0, 0.6, 0]}),
                            comp("Animator", {"controller": "Child"}),
-                           comp("FollowToBus", {"ways": "Levels/4/3"}),
-                           shape("capsule", "KidClothes")])
+                           comp("FollowToBus", {"ways": "Levels/4/3"})],
+               people.figure(name + "Body", name + "Head", "Uniform%d" % (0 if name == "Varuv" else 1)), rot=[0, 180, 0])
 
 
 def homework_panel():
@@ -392,34 +404,52 @@ def hud():
         win, fail, extra, pause, loading])
 
 
+def cutscene_length(name):
+    return LENGTH.get(name, 4.0)
+
+
+def cast_path(level):
+    """Where a level's cast sits: its last child, after the ones the game addresses."""
+    if not LEVEL_CHILDREN:
+        level_contents()
+    return "Levels/%d/%d" % (level, LEVEL_CHILDREN[level])
+
+
 def cutscene_assets():
-    for i, name in enumerate(CUTSCENES):
-        d = LENGTH.get(name, 4.0)
+    staging = cast.staging(cutscene_length)
+    for name in CUTSCENES:
+        d = cutscene_length(name)
         events = []
         if name == "ChildrenByeBye":
-            events.append({"time": 0.2, "calls": [call("Levels/4/2", "SceneObject", "SetActive", True)]})
+            # The children at the gate become the two who walk to the bus.
+            events.append({"time": 0.2, "calls": [call("Levels/4/2", "SceneObject", "SetActive", True),
+                                                  call(cast_path(4), "SceneObject", "SetActive", False)]})
+        if name in cast.HIDES_CAST:
+            events.append({"time": 0.02, "calls": [call(cast_path(cast.HIDES_CAST[name]), "SceneObject", "SetActive", False)]})
+        _, keys, tracks = staging[name]
         events = sorted(events + sound.cutscene_events(name), key=lambda e: e["time"])
         write("assets/cutscene/%s.json" % name, {
             "duration": d,
             "activation": [{"target": "AllCutscenesAssets/%s" % name, "start": 0.0, "end": d}],
             "events": events,
-            "camera": [{"target": "CutsceneCamera", "keys": [
-                {"time": 0, "position": [-2 + i * 0.5, 6, -14], "rotation": [25, 0, 0]},
-                {"time": d, "position": [2 + i * 0.5, 5, -12], "rotation": [20, 10, 0]}]}]})
+            "camera": [{"target": "CutsceneCamera", "keys": keys}] + tracks})
 
 
 def cutscene_objects():
+    staging = cast.staging(cutscene_length)
     children = []
     for name in CUTSCENES:
         start = [call(TM, TM, "isTimeLine", True), call(GM, GM, "Timer_Stop")]
         end = [call(TM, TM, "isTimeLine", False), call(GM, GM, "Timer_Start")]
         if name == "HomeWorkTime":
             end.append(call("Levels/12/1", "SceneObject", "SetActive", True))
+        if name in cast.STANDS_IN:
+            start.append(call(cast.STANDS_IN[name], "SceneObject", "SetActive", False))
+            end.append(call(cast.STANDS_IN[name], "SceneObject", "SetActive", True))
         if name in FINAL:
             end.append(call(GM, GM, "LevelCompletefunction"))
         children.append(obj(name, None, [comp("TimelineEvents", {"OnTimelineStart": start, "OnTimelineEnd": end})],
-                            [obj("Stage", [0, 1, -12], [shape("sphere", "Marker")], scale=[0.5, 0.5, 0.5])],
-                            active=False))
+                            staging[name][0] or None, active=False))
     return obj("AllCutscenesAssets", None, None, children)
 
 
@@ -440,10 +470,10 @@ def fittings():
 
 
 def player():
-    holder = lambda name, n, material: obj(name, [0, 1, 0.6], None, [
+    holder = lambda name, n, material: obj(name, [0, 0.15, 0.45], None, [
         obj("%s%d" % (name, i), [0.25 * (i * 2 - 1), 0, 0], [shape("box", material)], active=False, scale=[0.4, 0.3, 0.3])
         for i in range(n)])
-    single = lambda name, material: obj(name, [0, 1, 0.6], [shape("box", material)], active=False, scale=[0.5, 0.4, 0.4])
+    single = lambda name, material: obj(name, [0, 0.15, 0.45], [shape("box", material)], active=False, scale=[0.5, 0.4, 0.4])
     return obj("Player", NANA_START, [
         comp("RigidBody", {"freezeRotation": True, "mass": 60}),
         comp("CapsuleCollider", {"radius": 0.4, "height": 1.8, "center": [0, 0, 0]}),
@@ -453,8 +483,8 @@ def player():
                              "clothes": "Player/clothes", "ShopingBag": "Player/ShopingBag", "Water_Pot": "Player/Water_Pot"}),
         comp("PlayerActorConditioner", {"waterPot": "Player/Water_Pot"}),
         comp("DriveVehical")], [
-        obj("Body", [0, -0.1, 0], [shape("capsule", "Nana0")], scale=[0.8, 0.85, 0.8]),
-        obj("Head", [0, 0.75, 0], [shape("sphere", "Nana0")], scale=[0.45, 0.45, 0.45]),
+        # Her figure stands with its feet on the floor, 0.9 below the body's centre.
+        *people.figure("NanaBody", "NanaHead", "Nana0", (0, -0.9, 0)),
         holder("Bags", 2, "Bag"), holder("Trays", 2, "Tray"), holder("Foods", 2, "Food"),
         single("clothes", "Clothes"), single("ShopingBag", "Bag"), single("Water_Pot", "Marker"),
         # The finder's local scale is its search box.
@@ -491,14 +521,13 @@ def car():
 def assets():
     colours = {"Grass": "#5B9B3C", "Floor": "#D7CCC8", "Wall": "#EFEBE9", "Bag": "#6D4C41", "Tray": "#B0BEC5",
                "Food": "#E65100", "Clothes": "#7986CB", "Marker": "#FDD835", "Car": "#C62828", "Bus": "#F9A825",
-               "KidClothes": "#4FC3F7", "Uniform0": "#1A237E", "Uniform1": "#283593", "Water": "#1E88E5",
+               "KidClothes": "#4FC3F7", "Water": "#1E88E5",
                "Road": "#616161", "Tv0": "#E53935", "Tv1": "#43A047", "Tv2": "#1E88E5", "Tv3": "#FB8C00",
                "DaySky": "#8EC5FF", "NightSky": "#0D1B3D"}
     for name, c in colours.items():
         write("assets/material/%s.json" % name, {"color": c})
-    for i, c in enumerate(["#F5D0C5", "#C68E6E", "#8D5524"]):
-        write("assets/texture/Skin%d.json" % i, {"file": "skin%d.png" % i, "width": 256, "height": 256})
-        write("assets/material/Nana%d.json" % i, {"color": c, "mainTexture": "Skin%d" % i})
+    # The skin textures and materials of Nana's three looks, the children's, the uniforms':
+    # people.py paints and writes them.
     sound.write_clips(write)
     write("assets/controller/Player.json", {
         "parameters": [{"name": "Carrying", "type": "bool"}, {"name": "waterTred", "type": "trigger"},
@@ -549,7 +578,7 @@ def gameplay():
         obj("CutsceneCamera", [0, 6, -14], [comp("Camera")], active=False),
         player(),
         car(),
-        obj("Maid", at(IN["maid"], 1), [shape("capsule", "Clothes")], rot=[0, 180, 0]),
+        obj("Maid", at(IN["maid"]), None, people.figure("MaidBody", "MaidHead", "Maid"), rot=[0, 180, 0]),
         obj("Fittings", None, None, interior.fittings()),
         obj("Levels", None, None, level_contents()),
         obj("MarkerCanvas", None, [comp("NavigationMarkerCanvas")]),
@@ -582,11 +611,16 @@ def world_assets():
     materials.write_all(write)
     for m in house.meshes():
         meshkit.write_mesh(OUT, m, uvs=False)
+    for m in people.meshes():
+        meshkit.write_mesh(OUT, m)
+    people.write_textures(OUT, write)
+    for name, doc in list(people.materials().items()) + list(cast.MATERIALS.items()):
+        write("assets/material/%s.json" % name, doc)
 
 
 def main():
-    world_assets()
     assets()
+    world_assets()
     cutscene_assets()
     prefabs()
     gameplay()

@@ -67,7 +67,7 @@ def scale(x, y=None, z=None):
 def rot_x(deg):
     # Positive pitch turns +z down towards -y (the engine's convention).
     c, s = math.cos(math.radians(deg)), math.sin(math.radians(deg))
-    return ((1, 0, 0, 0), (0, c, s, 0), (0, -s, c, 0), (0, 0, 0, 1))
+    return ((1, 0, 0, 0), (0, c, -s, 0), (0, s, c, 0), (0, 0, 0, 1))
 
 
 def rot_y(deg):
@@ -219,9 +219,12 @@ class Part:
     def frustum(self, p0, p1, r0, r1, color, segments=8, caps=True, smooth=True, uv=None, r0z=None, r1z=None):
         """A tapered cylinder from p0 (radius r0) to p1 (radius r1); r0z/r1z make it elliptic."""
         axis = normalize(sub(p1, p0))
-        ref = (1, 0, 0) if abs(axis[0]) < 0.9 else (0, 0, 1)
-        u = normalize(cross(axis, ref))
-        w = cross(axis, u)
+        # The ring's frame does not depend on which way the axis points, so that a texture lies
+        # the same way round on a piece built downwards (a skirt) as on one built upwards.
+        up = axis if (axis[1], axis[2], axis[0]) >= (0, 0, 0) else mul(axis, -1)
+        ref = (1, 0, 0) if abs(up[0]) < 0.9 else (0, 0, 1)
+        u = normalize(cross(up, ref))
+        w = cross(up, u)
         r0z = r0 if r0z is None else r0z
         r1z = r1 if r1z is None else r1z
         u0, v0, u1, v1 = uv or (0, 0, 1, 1)
