@@ -124,8 +124,8 @@ def staging(length):
     S["SchoolBusArrived"] = (
         [],  # the children wait at the gate: the level's cast
         shot(0, (-9.0, 2.2, -16.4), (6.0, 1.4, -19.5), d("SchoolBusArrived"), (-8.5, 2.2, -16.0), (-2.0, 1.3, -19.5)),
-        [{"target": "Levels/4/4", "keys": [{"time": 0, "position": [bx + 34, 1.5, bz], "rotation": [0, 0, 0]},
-                                           {"time": d("SchoolBusArrived") * 0.85, "position": [bx, 1.5, bz], "rotation": [0, 0, 0]}]}])
+        [{"target": "Levels/4/4", "keys": [{"time": 0, "position": [bx + 34, 0, bz], "rotation": [0, -90, 0]},
+                                           {"time": d("SchoolBusArrived") * 0.85, "position": [bx, 0, bz], "rotation": [0, -90, 0]}]}])
     # They walk to the bus; Nana waves them off.
     S["ChildrenByeBye"] = (
         [person("Nana", "Nana", (OUT["busStop"][0], 0, OUT["busStop"][1]), -90, "wave")],

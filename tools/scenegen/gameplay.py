@@ -10,6 +10,7 @@ import os
 
 import cast
 import house
+import vehicles
 import people
 import interior
 import town
@@ -195,7 +196,9 @@ def level_contents():
               obj("Ways", None, None, [obj("Way%d" % i, at(p), [comp("BoxCollider", {"isTrigger": True, "size": [1.2, 2, 0.8],
                                                                                         "center": [0, 1, 0]})], tag="Way")
                                         for i, p in enumerate(OUT_["ways"])]),
-              obj("Bus", [OUT_["bus"][0], 1.5, OUT_["bus"][1]], [shape("box", "Bus")], scale=[10, 3, 2.6])])
+              obj("Bus", [OUT_["bus"][0], 0, OUT_["bus"][1]], [comp("MeshRenderer", {"mesh": "SchoolBus",
+                                                                                 "materials": vehicles.MATERIALS})],
+                  rot=[0, -90, 0])])
     # 5 laundry: the dirty clothes from the hall cupboard to the washing machine in the bathroom
     mx = IN["machine"]
     L.append([obj("Spawn", [-8.5, 1, 0], rot=[0, -90, 0]),
@@ -501,6 +504,11 @@ CAR_BODY = [1.5, 0, -0.5]
 
 def car():
     at = lambda x, y, z: [CAR_BODY[0] + x, CAR_BODY[1] + y, CAR_BODY[2] + z]
+    V = vehicles
+    # The children on the back seat (switched on in the park levels), seated either side of its middle.
+    kids = [cast.seated("Varuv", "Varuv", -0.36, 0, 0, seat=0), cast.seated("Vivov", "Vivov", 0.36, 0, 0, seat=0)]
+    wheels = [obj(name, [x, V.WHEEL_Y, z], [comp("MeshRenderer", {"mesh": "CarWheel", "materials": V.MATERIALS})])
+              for name, (x, z) in V.WHEELS.items()]
     car = obj("Car", DRIVEWAY, [
         comp("RigidBody", {"mass": 1200, "centerOfMass": CAR_BODY}),
         comp("BoxCollider", {"size": [2, 1, 4], "center": CAR_BODY}),
@@ -509,11 +517,14 @@ def car():
                                "door": "Car/Door", "Kids": "Car/Kids"}),
         comp("CarConditioner")], [
         obj("Handle", at(-1.3, 0, 0.5), [comp("BoxCollider", {"isTrigger": True, "size": [1, 2, 1]})], tag="HandleTrigger"),
-        obj("Seat", at(-0.4, 0.2, 0.2)),
+        # Where she sits at the wheel: low enough that her head clears the roof.
+        obj("Seat", list(V.SEAT)),
         obj("CamAnim", at(0, 1.5, -5), [comp("Animator", {"controller": "CamAnim"})]),
-        obj("Door", at(-1.0, 0.1, 0.5), [shape("box", "Car")], scale=[0.1, 0.8, 1.2]),
-        obj("Kids", at(0.3, 0.4, -0.8), [shape("capsule", "KidClothes")], active=False, scale=[0.4, 0.4, 0.4]),
-        obj("Body", CAR_BODY, [shape("box", "Car")], scale=[2, 1, 4])])
+        # The driver's door, its hinge at the object's origin: shut at rotation 0, open at (0, 45, 0).
+        obj("Door", list(V.DOOR_HINGE), [comp("MeshRenderer", {"mesh": "CarDoor", "materials": V.MATERIALS})]),
+        obj("Kids", list(V.BACK_SEAT), None, kids, active=False),
+        obj("Body", CAR_BODY, [comp("MeshRenderer", {"mesh": "CarBody", "materials": V.MATERIALS})]),
+        *wheels])
     car["rotation"] = [0, CAR_YAW, 0]
     return car
 
@@ -613,6 +624,8 @@ def world_assets():
         meshkit.write_mesh(OUT, m, uvs=False)
     for m in people.meshes():
         meshkit.write_mesh(OUT, m)
+    for m in vehicles.meshes():
+        meshkit.write_mesh(OUT, m, uvs=False)
     people.write_textures(OUT, write)
     for name, doc in list(people.materials().items()) + list(cast.MATERIALS.items()):
         write("assets/material/%s.json" % name, doc)
