@@ -469,3 +469,64 @@ def dresser(w=1.2, h=0.8, d=0.45, color="#A1887F"):
     s["wood"].box((0, h + 0.45, -d / 2 + 0.03), (0.78, 0.88, 0.02), mk.shade(color, 0.85))
     s["painted"].frustum((0.4, h, 0), (0.4, h + 0.12, 0), 0.04, 0.03, "#CE93D8", 8)
     return m, (w, d)
+
+
+# ---------------------------------------------------------------- things Nana carries
+
+def school_bag(color="#FFFFFF"):
+    """A child's backpack (its colour from the material), standing on its bottom."""
+    m, s = new("schoolbag")
+    s["fabric"].box((0, 0.2, 0), (0.32, 0.38, 0.16), color)
+    s["fabric"].ellipsoid((0, 0.39, 0), (0.16, 0.06, 0.08), color, 2, 8)
+    s["fabric"].box((0, 0.14, 0.1), (0.24, 0.18, 0.06), mk.shade(color, 0.85))
+    s["metal"].box((0, 0.25, 0.135), (0.2, 0.02, 0.01), "#BDBDBD")
+    for x in (-0.09, 0.09):
+        s["fabric"].box((x, 0.22, -0.09), (0.04, 0.34, 0.02), "#455A64")
+    return m
+
+
+def breakfast_tray():
+    m, s = new("tray")
+    s["wood"].box((0, 0.02, 0), (0.46, 0.03, 0.32), "#B0855A")
+    for x in (-0.23, 0.23):
+        s["wood"].box((x, 0.05, 0), (0.02, 0.05, 0.32), "#8D6E63")
+    plate(s["ceramic"], -0.08, 0.0, 0.035, "#FFFFFF", "#FFB74D")
+    s["ceramic"].frustum((0.13, 0.035, 0.06), (0.13, 0.14, 0.06), 0.03, 0.035, "#F5F5F5", 8)       # milk
+    s["ceramic"].lathe((0.13, 0.035, -0.07), [(0.04, 0), (0.06, 0.05), (0, 0.045)], "#FFFFFF", 10)  # a bowl
+    s["painted"].ellipsoid((0.13, 0.08, -0.07), (0.04, 0.015, 0.04), "#FFEB3B", 2, 6)
+    return m
+
+
+def grocery_bag():
+    """A paper shopping bag with bread and greens showing."""
+    m, s = new("grocery")
+    s["fabric"].box((0, 0.18, 0), (0.3, 0.36, 0.18), "#C8A27A", faces="xXzZy")
+    s["painted"].frustum((-0.06, 0.3, 0.0), (-0.03, 0.48, 0.02), 0.04, 0.035, "#E0B26B", 6)        # a loaf
+    s["painted"].ellipsoid((0.07, 0.38, 0.0), (0.07, 0.06, 0.06), "#43A047", 3, 6)               # lettuce
+    s["painted"].ellipsoid((0.0, 0.36, -0.04), (0.04, 0.04, 0.04), "#E53935", 2, 6)              # a tomato
+    return m
+
+
+def clothes_bundle():
+    m, s = new("clothes")
+    for k, c in enumerate(["#EF9A9A", "#90CAF9", "#FFF59D", "#A5D6A7"]):
+        s["fabric"].ellipsoid((0.03 * (k % 2) - 0.015, 0.05 + 0.06 * k, 0.01 * k), (0.2 - 0.02 * k, 0.05, 0.14), c, 2, 7)
+    return m
+
+
+def watering_can():
+    m, s = new("can")
+    s["metal"].lathe((0, 0, 0), [(0.12, 0), (0.12, 0.22), (0.09, 0.26), (0, 0.26)], "#43A047", 10)
+    s["metal"].frustum((0.08, 0.08, 0), (0.3, 0.26, 0), 0.025, 0.018, "#388E3C", 6)
+    s["metal"].disc((0.3, 0.27, 0), 0.035, (0.6, 0.8, 0), "#2E7D32", 8)
+    s["metal"].box((-0.02, 0.31, 0), (0.18, 0.03, 0.03), "#2E7D32")
+    return m
+
+
+def item_meshes():
+    def one(name, mesh):
+        out = mk.Mesh(name)
+        out.merge(mesh)
+        return out
+    return [one("SchoolBag", school_bag()), one("BreakfastTray", breakfast_tray()), one("GroceryBag", grocery_bag()),
+            one("ClothesBundle", clothes_bundle()), one("WateringCan", watering_can())]

@@ -9,6 +9,7 @@ import json
 import os
 
 import cast
+import furniture
 import house
 import vehicles
 import people
@@ -119,10 +120,27 @@ def marker(name, pos, active=None):
     return obj(name, pos, [comp("NavigationMarker", {"label": name})], active=active)
 
 
-def drop_point(name, pos):
+# The things Nana carries, as drawn: a mesh and its materials.
+ITEMS = {"Bag": ("SchoolBag", ["BagBlue", "Metal"]), "Bag1": ("SchoolBag", ["BagPink", "Metal"]),
+         "Tray": ("BreakfastTray", interior.ROOM_MATERIALS), "Food": ("GroceryBag", interior.ROOM_MATERIALS),
+         "Clothes": ("ClothesBundle", interior.ROOM_MATERIALS), "Pot": ("WateringCan", interior.ROOM_MATERIALS)}
+
+
+def item(kind, name=None, pos=(0, 0, 0), active=None, yaw=0):
+    mesh, mats = ITEMS[kind]
+    return obj(name or kind, pos, [comp("MeshRenderer", {"mesh": mesh, "materials": list(mats)})], active=active, rot=[0, yaw, 0])
+
+
+# Where an item lies from the target Nana stands at: on the furniture beside her.
+ON_FURNITURE = {"dropPointBag": (0, 0.47, 0.95), "dropPointTray": (0, 0.78, -1.25), "dropPointFood": (0, 0.93, 0.95)}
+WAITING = {"Bag": (0.35, 0, 0.1), "Tray": (0, 0.93, 0.95), "Food": (0.45, 0, 0)}
+
+
+def drop_point(name, pos, kind="Bag", index=0):
     # T/0 the item as placed, T/1 a ring, T/2 an arrow.
+    placed = item(kind + ("1" if kind == "Bag" and index else ""), "Placed", ON_FURNITURE[name], active=False)
     return target(name, pos, active=False, children=[
-        obj("Placed", [0, 0.6, 0], [shape("box", "Bag")], active=False, scale=[0.6, 0.4, 0.3]),
+        placed,
         obj("Ring", [0, 0.05, 0], [shape("cylinder", "Marker")], scale=[1.4, 0.02, 1.4]),
         obj("Arrow", [0, 2.2, 0], [shape("sphere", "Marker")], scale=[0.3, 0.3, 0.3]),
     ])
@@ -130,14 +148,16 @@ def drop_point(name, pos):
 
 def carry_level(spawn, kind, picks, drops, first_pick_on, extra=None):
     """A level with two items to carry: 0 spawn, 1 pick-ups, 2 drop points, 3 markers."""
-    pick0 = target(kind, picks[0], collider_on=first_pick_on)
+    # Each pick-up shows its item where it waits (the target goes when it is picked up).
+    pick0 = target(kind, picks[0], collider_on=first_pick_on, children=[item(kind, "Item", WAITING[kind])])
     pick1 = target(kind, picks[1], collider_on=False, children=[
         obj("Meat", [0, 0.5, 0], [shape("box", "Food")], active=False, scale=[0.4, 0.2, 0.4]),
-        obj("Highlight", [0, 1.8, 0], [shape("sphere", "Marker")], active=False, scale=[0.3, 0.3, 0.3])])
+        obj("Highlight", [0, 1.8, 0], [shape("sphere", "Marker")], active=False, scale=[0.3, 0.3, 0.3]),
+        item(kind + ("1" if kind == "Bag" else ""), "Item", WAITING[kind])])
     drop_name = {"Bag": "dropPointBag", "Tray": "dropPointTray", "Food": "dropPointFood"}[kind]
     children = [obj("Spawn", spawn),
                 obj("Pickups", None, None, [pick0, pick1]),
-                obj("DropPoints", None, None, [drop_point(drop_name, drops[0]), drop_point(drop_name, drops[1])]),
+                obj("DropPoints", None, None, [drop_point(drop_name, drops[0], kind, 0), drop_point(drop_name, drops[1], kind, 1)]),
                 obj("Markers", None, None, [marker("Item0", picks[0]), marker("Item1", picks[1], active=False)])]
     return children + (extra or [])
 
@@ -228,7 +248,7 @@ def level_contents():
               # once the way back is on, so the drive home does not point back at the market.
               obj("ToMarket", MARKET_STOP, [on_enable(on=[set_active("Levels/6/6", False), set_active("Levels/6/2/1", False)])],
                   [marker("Market", [0, 0, 0])], active=False),
-              target("ShopingBag", at(OUT_["shoppingBag"])),
+              target("ShopingBag", at(OUT_["shoppingBag"]), children=[item("Food", "Bag", (0.0, 0.9, -0.3))]),
               marker("CarMarker", DRIVEWAY)])
     # 7 the shopping home: Nana and the car start at the market; the food goes from the car to the counter
     L.append(carry_level(at(OUT_["marketCar"], 1), "Food", [at(p) for p in OUT_["foodAtCar"]],
@@ -242,7 +262,8 @@ def level_contents():
     for m in L[7][3]["children"]:  # the food markers keep their world places
         m["position"] = [m["position"][0] - DRIVE_STOP[0], m["position"][1], m["position"][2] - DRIVE_STOP[2]]
     # 8 watering: the pot on the porch, the plants in the front garden
-    L.append([obj("Spawn", at(IN["frontDoorInside"], 1), rot=[0, 180, 0]), target("Watering_Pot", at(OUT_["wateringPot"])),
+    L.append([obj("Spawn", at(IN["frontDoorInside"], 1), rot=[0, 180, 0]),
+              target("Watering_Pot", at(OUT_["wateringPot"]), children=[item("Pot", "Can", (0.1, 0.12, 0.55), yaw=60)]),
               obj("Markers", None, None, [marker("Pot", at(OUT_["wateringPot"])),
                                           marker("Plants", at(OUT_["plants"]), active=False)]),
               target("Water_Plant", at(OUT_["plants"]), active=False)])
@@ -473,10 +494,10 @@ def fittings():
 
 
 def player():
-    holder = lambda name, n, material: obj(name, [0, 0.15, 0.45], None, [
-        obj("%s%d" % (name, i), [0.25 * (i * 2 - 1), 0, 0], [shape("box", material)], active=False, scale=[0.4, 0.3, 0.3])
-        for i in range(n)])
-    single = lambda name, material: obj(name, [0, 0.15, 0.45], [shape("box", material)], active=False, scale=[0.5, 0.4, 0.4])
+    # What she carries, held in front of her at her waist.
+    holder = lambda name, kinds: obj(name, [0, -0.05, 0.42], None, [
+        item(k, "%s%d" % (name, i), [0.16 * (i * 2 - 1) if k == "Bag" else 0, 0, 0], active=False) for i, k in enumerate(kinds)])
+    single = lambda name, kind: item(kind, name, [0, -0.05, 0.42], active=False)
     return obj("Player", NANA_START, [
         comp("RigidBody", {"freezeRotation": True, "mass": 60}),
         comp("CapsuleCollider", {"radius": 0.4, "height": 1.8, "center": [0, 0, 0]}),
@@ -488,8 +509,8 @@ def player():
         comp("DriveVehical")], [
         # Her figure stands with its feet on the floor, 0.9 below the body's centre.
         *people.figure("NanaBody", "NanaHead", "Nana0", (0, -0.9, 0)),
-        holder("Bags", 2, "Bag"), holder("Trays", 2, "Tray"), holder("Foods", 2, "Food"),
-        single("clothes", "Clothes"), single("ShopingBag", "Bag"), single("Water_Pot", "Marker"),
+        holder("Bags", ["Bag", "Bag1"]), holder("Trays", ["Tray", "Tray"]), holder("Foods", ["Food", "Food"]),
+        single("clothes", "Clothes"), single("ShopingBag", "Food"), single("Water_Pot", "Pot"),
         # The finder's local scale is its search box.
         obj("DoorFinder", [0, 0, 0], [comp("RigidBody", {"isKinematic": True, "useGravity": False}),
                                       comp("BoxCollider", {"isTrigger": True}),
@@ -530,13 +551,13 @@ def car():
 
 
 def assets():
-    colours = {"Grass": "#5B9B3C", "Floor": "#D7CCC8", "Wall": "#EFEBE9", "Bag": "#6D4C41", "Tray": "#B0BEC5",
+    colours = {"Grass": {"color": "#5B9B3C", "pattern": "grass", "patternScale": 3.0}, "Floor": "#D7CCC8", "Wall": "#EFEBE9", "Bag": "#6D4C41", "Tray": "#B0BEC5",
                "Food": "#E65100", "Clothes": "#7986CB", "Marker": "#FDD835", "Car": "#C62828", "Bus": "#F9A825",
                "KidClothes": "#4FC3F7", "Water": "#1E88E5",
                "Road": "#616161", "Tv0": "#E53935", "Tv1": "#43A047", "Tv2": "#1E88E5", "Tv3": "#FB8C00",
                "DaySky": "#8EC5FF", "NightSky": "#0D1B3D"}
     for name, c in colours.items():
-        write("assets/material/%s.json" % name, {"color": c})
+        write("assets/material/%s.json" % name, c if isinstance(c, dict) else {"color": c})
     # The skin textures and materials of Nana's three looks, the children's, the uniforms':
     # people.py paints and writes them.
     sound.write_clips(write)
@@ -574,7 +595,7 @@ def gameplay():
         obj("Sun", [0, 10, 0], [comp("Light", {"color": "#FFF4E0"})], rot=[50, 30, 0]),
         obj("Ground", [0, 0, 0], [comp("GroundPlane"), shape("plane", "Grass")], scale=[30, 1, 30]),
         house.house_objects(),
-        obj("Road", [0, 0.02, town.STREET_Z], [shape("plane", "Road")], scale=[26, 1, 0.6]),
+        *town.outside_objects(),
         town.city_objects(),
         obj("CityActivator", None, [comp("CityActivator", {"city": "City"})]),
         obj("GameControl", None, [comp("GameControl", {"getInVehicle": "HUD/DriveButton"})]),
@@ -624,7 +645,9 @@ def world_assets():
         meshkit.write_mesh(OUT, m, uvs=False)
     for m in people.meshes():
         meshkit.write_mesh(OUT, m)
-    for m in vehicles.meshes():
+    for m in furniture.item_meshes():
+        meshkit.write_mesh(OUT, m, uvs=False)
+    for m in vehicles.meshes() + town.meshes():
         meshkit.write_mesh(OUT, m, uvs=False)
     people.write_textures(OUT, write)
     for name, doc in list(people.materials().items()) + list(cast.MATERIALS.items()):

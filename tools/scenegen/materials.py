@@ -30,6 +30,9 @@ MATERIALS = {
     "LakeWater": {"color": [0.25, 0.55, 0.8, 0.85], "pattern": "water", "patternScale": 3.0, "specular": 0.9},
     "Facade": {"color": "#FFFFFF", "pattern": "concrete", "patternScale": 1.5},
     "LitWindow": {"color": "#FFE9A8", "emission": 0.6},
+    # what Nana carries
+    "BagBlue": {"color": "#3F78C9", "pattern": "fabric", "patternScale": 0.2},
+    "BagPink": {"color": "#E05A8C", "pattern": "fabric", "patternScale": 0.2},
     # vehicles
     "CarPaint": {"color": "#FFFFFF", "specular": 0.8},
     "Tyre": {"color": "#FFFFFF", "specular": 0.1},

@@ -77,12 +77,29 @@ def market_walls():
             _solid("MarketWallN1", e1, x1, z1 - t, z1, h)]
 
 
+def outside_objects():
+    """What stands outside the house from the start: the street and the family's plot."""
+    import townmesh
+    return [townmesh.street().objects(), townmesh.plot().objects()]
+
+
 def city_objects():
-    """The town, switched on when the mission starts: the supermarket, the park and its lake."""
+    """The town, switched on when the mission starts: the houses and shops along the street, the
+    supermarket, the park and its lake (whose surface "waterPlane" fails a level)."""
+    import townmesh
+    from sceneobj import mesh_renderer
     (lx0, lx1), (lz0, lz1) = LAKE["x"], LAKE["z"]
     lake = ((lx0 + lx1) / 2, (lz0 + lz1) / 2)
-    return obj("City", None, None, [
-        obj("Supermarket", None, None, market_walls()),
-        obj("Lake", (lake[0], 0.03, lake[1]), [shape("plane", "Water")], scale=((lx1 - lx0) / 10, 1, (lz1 - lz0) / 10), children=[
-            obj("waterPlane", (0, 0, 0), [box_collider((10, 1, 10), trigger=True)])])],  # the plane's own 10 x 10
+    areas = [a.objects() for a in townmesh.neighbourhood()] + [townmesh.park().objects()]
+    market = townmesh.supermarket().objects()
+    market.setdefault("children", []).extend(market_walls())
+    return obj("City", None, None, areas + [
+        market,
+        obj("Lake", None, [mesh_renderer("LakeWater", ["LakeWater"])], [
+            obj("waterPlane", (lake[0], 0, lake[1]), [box_collider((lx1 - lx0, 1, lz1 - lz0), trigger=True)])])],
         active=False)
+
+
+def meshes():
+    import townmesh
+    return [a.mesh for a in townmesh.areas()] + [townmesh.lake_surface()]
