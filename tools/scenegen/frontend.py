@@ -5,6 +5,7 @@ LevelSelection.json and the ads test screen Demo.json. Run as python3 tools/scen
 
 import sound
 from gameplay import write, comp, obj, call, rect, button, shape, output_from_args
+import people
 
 C = [0.5, 0.5]
 TASKS = ["Wake the children", "Breakfast and school bags", "School uniforms", "Serve breakfast", "The school bus",
@@ -94,7 +95,9 @@ def main_menu():
     M = "Menu"
     sound = ([0, 1], [0, 1], [160, -80], (240, 80))
     write_scene("MainMenu.json", {"name": "Main Menu", "objects": camera_and_light() + [
-        obj("Nana", [0, 1, 0], None, [obj("Body", [0, 0, 0], [shape("capsule", "Nana0")], scale=[0.8, 0.85, 0.8])]),
+        # Nana as she looks in the game: one renderer (the menu puts the chosen look on it).
+        obj("Nana", [0, 1, 0], None, [obj("Body", [0, -1, 0], [comp("MeshRenderer", {"mesh": "NanaFigure", "materials": ["Nana0"]})])],
+            rot=[0, 180, 0]),
         obj(M, None, [comp("SoundSource"), comp("PopupView"), comp("Menu", {
             "loading": "UI/Loading", "LoadingText": "UI/Loading/Text", "CashText": "UI/Cash",
             "Skins": ["Skin0", "Skin1", "Skin2"], "PlayerRend": "Nana/Body", "PlayerMats": ["Nana0", "Nana1", "Nana2"],
@@ -135,8 +138,7 @@ def character_selection():
         models.append(obj("Nana%d" % i, right, [
             comp("Tween", {"id": "Right", "kind": 0, "from": right, "to": seen, "duration": 0.45, "onComplete": rearm}),
             comp("Tween", {"id": "Left", "kind": 0, "from": seen, "to": left, "duration": 0.45, "onComplete": rearm})],
-            [obj("Body", [0, 0, 0], [shape("capsule", "Nana%d" % i)], scale=[0.8, 0.85, 0.8]),
-             obj("Head", [0, 1.0, 0], [shape("sphere", "Nana%d" % i)], scale=[0.45, 0.45, 0.45]),
+            [*[dict(o, rotation=[0, 180, 0]) for o in people.figure("NanaBody", "NanaHead", "Nana%d" % i, (0, -0.9, 0))],
              obj("Name", [0.7, 0.4, 0], [comp("Text3D", {"text": LOOKS[i], "color": "#3E2723"})])]))
     write_scene("CharacterSelecton.json", {"name": "Character Selecton", "objects": camera_and_light() + [
         obj("Models", None, None, models),

@@ -390,7 +390,12 @@ def write_textures(out_dir, write_json):
 
 
 def meshes():
-    out = [body_mesh("NanaBody", NANA_SHAPE), head_mesh("NanaHead", NANA_SHAPE)]
+    # NanaFigure: her body and head as one mesh, for a screen with one renderer for her (the menu).
+    whole = mk.Mesh("NanaFigure", pose={"kind": "walker", "stride": 1.05 * NANA_SHAPE["height"], "bob": 0.035 * NANA_SHAPE["height"]})
+    whole.merge(body_mesh("NanaBody", NANA_SHAPE))
+    for p in head_mesh("NanaHead", NANA_SHAPE).parts:
+        whole.part(p.name, p.material).merge(p)
+    out = [body_mesh("NanaBody", NANA_SHAPE), head_mesh("NanaHead", NANA_SHAPE), whole]
     for name, p in PEOPLE.items():
         out += [body_mesh(name + "Body", p["shape"]), head_mesh(name + "Head", p["shape"])]
     return out
