@@ -1,32 +1,21 @@
 #include "sound/MusicSelector.h"
 
 #include <algorithm>
-#include "mission/GameManager.h"
 #include "platform/Cutscene.h"
 
 #include "platform/World.h"
+#include "sound/LevelAmbience.h"
 
 namespace game {
 
 const engine::SoundClip* MusicSelector::chosen() const {
-    GameManager* gm = GameManager::instance.get();
-    if (gm && !levelMusic.empty()) {
-        int level = gm->currentLevel;
-        if (level >= 0 && size_t(level) < levelMusic.size() && levelMusic[size_t(level)])
-            return levelMusic[size_t(level)].get();
-    }
-    return music.get();
+    return clipForLevel(levelMusic, music).get();
 }
 
 void MusicSelector::start() {
-    auto& audio = world().module<engine::AudioModule>();
-    const engine::SoundClip* clip = chosen();
-    // The asset shared pointer keeps the clip alive for as long as the music plays.
-    std::shared_ptr<const engine::SoundClip> keep;
-    if (clip == music.get()) keep = music.ptr;
-    for (const auto& a : levelMusic)
-        if (a.get() == clip) keep = a.ptr;
-    if (keep) audio.playMusic(keep, volume, fade);
+    // The asset's shared pointer keeps the clip alive for as long as the music plays.
+    if (const auto& clip = clipForLevel(levelMusic, music))
+        world().module<engine::AudioModule>().playMusic(clip.ptr, volume, fade);
 }
 
 void MusicSelector::update() {

@@ -4,6 +4,7 @@
 #include "sound/CountdownTick.h"
 #include "sound/EngineSound.h"
 #include "sound/Footsteps.h"
+#include "sound/LevelAmbience.h"
 #include "sound/MotionSound.h"
 #include "sound/MusicSelector.h"
 #include "sound/ToggleSound.h"
@@ -19,6 +20,7 @@ void registerSoundTypes() {
     CountdownTick::reflect();
     ContactSound::reflect();
     MusicSelector::reflect();
+    LevelAmbience::reflect();
 }
 
 }  // namespace game

@@ -79,6 +79,26 @@ void highpassAll(Sound& s, float hz) {
     }
 }
 
+// The same filters for a loop: each first hears the loop's last half second, so its start
+// continues from the loop's end.
+void filterLoop(Sound& s, Biquad f) {
+    size_t n = s.frames(), warm = std::min(n, toFrames(0.5f));
+    for (size_t i = n - warm; i < n; ++i) f.process(s.samples[i]);
+    for (size_t i = 0; i < n; ++i) s.samples[i] = f.process(s.samples[i]);
+}
+
+// A bed of noise for a loop: made a little long and crossfaded round, so it has no seam.
+Sound loopedNoiseBed(float length, uint64_t seed, float lowpassHz, float level) {
+    const float fade = 0.3f;
+    Sound s = Sound::seconds(length + fade);
+    PinkNoise pink(seed);
+    OnePole lp;
+    lp.setLowpass(lowpassHz);
+    for (size_t i = 0; i < s.frames(); ++i) s.samples[i] = lp.lowpass(pink.next()) * level;
+    crossfadeLoop(s, fade);
+    return s;
+}
+
 Sound finish(Sound s, float peakDb, float fadeOut = 0.01f) {
     highpassAll(s, 30);  // no rumble below hearing, no offset
     edgeFades(s, 0.0005f, fadeOut);
@@ -582,6 +602,83 @@ Sound splash() {
     return finish(s, -8, 0.1f);
 }
 
+// A bird's tweet at `at`: a quick whistle gliding between two pitches, with a flutter.
+void addTweet(Sound& s, Rng& rng, float at, float f0, float f1, float length, float amp) {
+    size_t start = toFrames(at), n = toFrames(length);
+    Sine osc, flutter;
+    float rate = rng.range(25, 45), depth = rng.range(0.01f, 0.04f);
+    for (size_t i = 0; i < n; ++i) {
+        float u = float(i) / float(n);
+        float env = std::sin(kPi * u);
+        float f = (f0 + (f1 - f0) * u) * (1 + depth * flutter.next(rate));
+        size_t j = (start + i) % s.frames();  // the loop's end runs on into its start
+        s.samples[j] += osc.next(f) * env * env * amp;
+    }
+}
+
+// Day: birds in the garden over a breath of wind, a loop of 12 s.
+Sound birds() {
+    const float length = 12.0f;
+    Sound s = loopedNoiseBed(length, 121, 500, 0.08f);
+    for (size_t i = 0; i < s.frames(); ++i) {
+        float t = tAt(i);
+        s.samples[i] *= 0.6f + 0.4f * std::sin(2 * kPi * t / length) * std::sin(2 * kPi * 3 * t / length);
+    }
+    Rng rng(122);
+    // Three birds, each with its own voice, singing phrases now and then.
+    const float voices[3][2] = {{3200, 4200}, {2400, 3000}, {4200, 5600}};
+    for (int b = 0; b < 3; ++b) {
+        float t = rng.range(0.2f, 2.0f);
+        while (t < length) {
+            int notes = 2 + int(rng.uniform() * 4);
+            float at = t;
+            for (int k = 0; k < notes; ++k) {
+                float lo = voices[b][0] * rng.range(0.9f, 1.1f), hi = voices[b][1] * rng.range(0.9f, 1.1f);
+                bool up = rng.uniform() < 0.5f;
+                float len = rng.range(0.05f, 0.12f);
+                addTweet(s, rng, at, up ? lo : hi, up ? hi : lo, len, rng.range(0.15f, 0.3f));
+                at += len + rng.range(0.04f, 0.12f);
+            }
+            t = at + rng.range(1.5f, 3.5f);
+        }
+    }
+    filterLoop(s, Biquad::lowpass(7000));
+    filterLoop(s, Biquad::highpass(60));
+    normalize(s, -16);
+    return s;
+}
+
+// Night: crickets, each chirping in pulses at its own steady rate, over a still, low hush; 8 s.
+Sound crickets() {
+    const float length = 8.0f;
+    Sound s = loopedNoiseBed(length, 131, 350, 0.05f);
+    Rng rng(132);
+    struct Cricket {
+        float hz;
+        int chirps;  // in the loop, so its rhythm meets itself at the seam
+        int pulses;
+        float amp;
+    };
+    const Cricket crickets[3] = {{4300, 15, 3, 0.3f}, {4700, 13, 4, 0.2f}, {3900, 11, 3, 0.14f}};
+    for (const Cricket& c : crickets) {
+        float period = length / float(c.chirps), offset = rng.range(0.0f, period);
+        for (int k = 0; k < c.chirps; ++k) {
+            for (int p = 0; p < c.pulses; ++p) {
+                float at = offset + float(k) * period + float(p) * 0.028f;
+                size_t start = toFrames(at), n = toFrames(0.014f);
+                Sine osc;
+                for (size_t i = 0; i < n; ++i) {
+                    float env = std::sin(kPi * float(i) / float(n));
+                    s.samples[(start + i) % s.frames()] += osc.next(c.hz) * env * c.amp;
+                }
+            }
+        }
+    }
+    filterLoop(s, Biquad::lowpass(6000));
+    normalize(s, -18);
+    return s;
+}
+
 }  // namespace
 
 const std::vector<Recipe>& effectRecipes() {
@@ -618,6 +715,8 @@ const std::vector<Recipe>& effectRecipes() {
         {"Television", television, true},
         {"Water", water},
         {"Splash", splash},
+        {"Birds", birds, true},
+        {"Crickets", crickets, true},
     };
     return r;
 }

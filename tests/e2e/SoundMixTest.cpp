@@ -15,6 +15,7 @@
 #include "frontend/Menu.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "sound/LevelAmbience.h"
 #include "sound/MusicSelector.h"
 #include "support/Run.h"
 #include "support/TempDir.h"
@@ -101,8 +102,11 @@ double levelDb(const Sound& s, double from, double to) {
     return n ? 10 * std::log10(sum / double(2 * n) + 1e-20) : -200;
 }
 
+// The music and the ambience are beds under everything: without them, silence is silence.
 void silenceMusic(engine::World& w) {
     for (auto* m : w.findComponents<game::MusicSelector>()) m->volume = 0;
+    for (auto* a : w.findComponents<game::LevelAmbience>())
+        if (auto* s = a->sceneObject().getComponent<engine::SoundSource>()) s->setVolume(0);
 }
 
 // A frame's sounds are heard from the start of the frame's stretch of the mix: a sound started

@@ -16,6 +16,7 @@
 #include "sound/CountdownTick.h"
 #include "sound/EngineSound.h"
 #include "sound/Footsteps.h"
+#include "sound/LevelAmbience.h"
 #include "sound/MotionSound.h"
 #include "sound/MusicSelector.h"
 #include "sound/ToggleSound.h"
@@ -375,4 +376,25 @@ TEST(MusicSelector, TheMusicDipsWhileACutscenePlaysAndGoesOnAcrossScenes) {
     audio.takeCommands(after);
     for (auto& c : after)
         EXPECT_NE(c.kind, AudioCommand::Kind::Start) << "the same loop goes on, not again from the top";
+}
+
+TEST(LevelAmbience, TheLevelChoosesTheLoopThatPlaysUnderEverything) {
+    for (auto [level, expected] : {std::pair{2, "Birds"}, std::pair{14, "Crickets"}}) {
+        mission_test::Mission m(level);
+        auto& o = m.world.createObject("Ambience");
+        auto& src = o.addComponent<SoundSource>();
+        auto& amb = o.addComponent<LevelAmbience>();
+        amb.clip = clip(m.world, "Birds", 12);
+        for (int i = 0; i < 15; ++i)
+            amb.levelClips.push_back(i >= 13 ? clip(m.world, "Crickets", 8) : amb.clip);
+        m.begin();
+        ASSERT_NE(src.clip(), nullptr);
+        EXPECT_EQ(src.clip()->name, expected) << "level " << level;
+        EXPECT_TRUE(src.loop());
+        m.world.runFor(20);
+        EXPECT_TRUE(src.isPlaying()) << "a loop goes on";
+        int starts = 0;
+        for (auto& p : played(m.world)) starts += p.clip == expected;
+        EXPECT_EQ(starts, 1);
+    }
 }

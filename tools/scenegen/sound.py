@@ -22,6 +22,7 @@ CLIPS = {
     "BusIdle": 2.00, "BusHorn": 0.90, "AirBrake": 0.90,
     "Washing": 4.00, "Television": 8.00, "Water": 2.60, "Splash": 1.30,
     "LevelComplete": 3.12, "LevelFailed": 3.30, "Sting": 1.90, "Chime": 2.60, "Coins": 0.93, "Sparkle": 1.45,
+    "Birds": 12.00, "Crickets": 8.00,
     "MenuMusic": 19.20, "DayMusic": 17.14, "NightMusic": 27.43,
 }
 
@@ -135,8 +136,13 @@ def wire_gameplay(objects):
     music = ["DayMusic"] * 15
     for level in NIGHT_LEVELS:
         music[level] = "NightMusic"
+    ambience = ["Birds"] * 15
+    for level in NIGHT_LEVELS:
+        ambience[level] = "Crickets"
     objects.append(obj("Sounds", [{"type": "MusicSelector", "fields": {"music": "DayMusic", "levelMusic": music}}], [
         obj("Interface", [{"type": "SoundSource", "fields": {"bus": INTERFACE, "playOnAwake": False}}]),
+        obj("Ambience", [{"type": "SoundSource", "fields": {"bus": GAME, "playOnAwake": False, "volume": 0.6}},
+                         {"type": "LevelAmbience", "fields": {"clip": "Birds", "levelClips": ambience}}]),
         obj("Game", [{"type": "SoundSource", "fields": {"bus": GAME, "playOnAwake": False}},
                      {"type": "CountdownTick", "fields": {"clip": "Tick"}}]),
     ]))
