@@ -1,5 +1,6 @@
 #include "cameras/CameraWallGuard.h"
 
+#include "cameras/OrbitCamera.h"
 #include "platform/Physics.h"
 #include "platform/SceneObject.h"
 
@@ -28,8 +29,17 @@ void CameraWallGuard::lateUpdate() {
     auto* physics = world().findModule<engine::PhysicsWorld>();
     if (!physics) return;
     engine::Vec3 base = target->transform().position();
-    engine::Vec3 head = base + engine::Vec3(0, targetHeight, 0), waist = base + engine::Vec3(0, waistHeight, 0);
+    engine::Vec3 want = wanted();
+    if (base == lastTarget_ && want == lastWanted_) {
+        if (pulled_) transform().setPosition(placed_);
+        return;
+    }
+    lastTarget_ = base;
+    lastWanted_ = want;
+    pulled_ = false;
     engine::Vec3 cam = transform().position();
+    engine::Vec3 head = base + engine::Vec3(0, targetHeight, 0),
+                 waist = base + engine::Vec3(0, waistHeight, 0);
     float length = glm::length(cam - head);
     if (!(length > nearest)) return;
     // Looking a margin past the camera keeps it from resting against the wall's face: the rig
@@ -38,7 +48,18 @@ void CameraWallGuard::lateUpdate() {
     float keep = t * length - margin;
     if (keep >= length) return;
     engine::Vec3 dir = (cam - head) / length;
-    transform().setPosition(head + dir * std::max(nearest, keep));
+    placed_ = head + dir * std::max(nearest, keep);
+    pulled_ = true;
+    transform().setPosition(placed_);
+}
+
+engine::Vec3 CameraWallGuard::wanted() const {
+    for (const engine::SceneObject* o = sceneObject().parent(); o; o = o->parent())
+        if (auto* rig = o->getComponent<OrbitCamera>()) {
+            const engine::SceneObject* pivot = sceneObject().parent();
+            return pivot->transform().transformPoint(engine::Vec3(rig->Side, -rig->Height, -rig->Distance));
+        }
+    return transform().position();
 }
 
 void CameraWallGuard::reflect() {

@@ -9,8 +9,9 @@
 // On the camera object of the rig. `target` defaults to the object tagged "Player".
 
 #include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/Math.h"
 #include "platform/Ref.h"
+#include "platform/Reflection.h"
 
 namespace game {
 
@@ -24,6 +25,14 @@ public:
 
     void lateUpdate() override;
     static void reflect();
+
+private:
+    // Where the rig wants the camera (its offset in the pivot), or the camera itself without a rig.
+    engine::Vec3 wanted() const;
+    // While the character stands and the rig wants the camera where it did, the answer stands:
+    // no rays are cast, the camera goes back where it was put.
+    engine::Vec3 lastWanted_{1e30f}, lastTarget_{1e30f}, placed_{0};
+    bool pulled_ = false;
 };
 
 }  // namespace game

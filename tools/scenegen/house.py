@@ -230,7 +230,7 @@ def wall_colliders():
             spans.append((cur, a1))
         for k, (s0, s1) in enumerate(spans):
             c, s = _box_of(axis, at, s0, s1, 0, COLLIDER_HEIGHT, t)
-            colliders.append(obj("Wall%d_%d" % (i, k), c, [box_collider(s)]))
+            colliders.append(box_collider(s, c))
     return colliders
 
 
@@ -239,7 +239,8 @@ def house_objects():
     return obj("House", None, None, [
         obj("Shell", None, [mk_renderer("HouseShell", SHELL_MATERIALS)]),
         obj("Roof", None, [mk_renderer("HouseRoof", ROOF_MATERIALS)]),
-        obj("Walls", None, None, wall_colliders()),
+        # One object holds every wall's box (fewer objects for the engine to walk each frame).
+        obj("Walls", None, wall_colliders()),
         interior.objects(),
     ])
 

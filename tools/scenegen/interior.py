@@ -58,8 +58,7 @@ class Room:
             w, d = footprint
             if round(yaw) % 180 != 0:
                 w, d = d, w
-            self.colliders.append(obj("%s%d" % (mesh.name.capitalize(), len(self.colliders)), (x, y + height / 2, z),
-                                      [box_collider((w, height, d))]))
+            self.colliders.append(box_collider((w, height, d), (x, y + height / 2, z)))
         return self
 
     def add(self, build, *a, **k):
@@ -68,7 +67,8 @@ class Room:
         build(parts, *a, **k)
 
     def objects(self):
-        return obj(self.name, None, [mesh_renderer(self.mesh.name, ROOM_MATERIALS)], self.colliders or None)
+        # The room's pieces stop Nana with boxes on the room's own object.
+        return obj(self.name, None, [mesh_renderer(self.mesh.name, ROOM_MATERIALS)] + self.colliders)
 
 
 UNIFORMS = [("#FFFFFF", "shirt"), ("#1A237E", "trousers"), ("#FFFFFF", "shirt"), ("#1A237E", "skirt"),

@@ -63,8 +63,8 @@ ROUTES = {
 from sceneobj import obj, comp, shape, box_collider  # noqa: E402
 
 
-def _solid(name, x0, x1, z0, z1, h, y0=0.0):
-    return obj(name, ((x0 + x1) / 2, y0 + h / 2, (z0 + z1) / 2), [box_collider((x1 - x0, h, z1 - z0))])
+def _solid(x0, x1, z0, z1, h, y0=0.0):
+    return box_collider((x1 - x0, h, z1 - z0), ((x0 + x1) / 2, y0 + h / 2, (z0 + z1) / 2))
 
 
 def market_walls():
@@ -72,9 +72,8 @@ def market_walls():
     (x0, x1), (z0, z1) = MARKET["x"], MARKET["z"]
     e0, e1 = MARKET_ENTRANCE
     t, h = 0.4, 5.0
-    return [_solid("MarketWallS", x0, x1, z0, z0 + t, h), _solid("MarketWallW", x0, x0 + t, z0, z1, h),
-            _solid("MarketWallE", x1 - t, x1, z0, z1, h), _solid("MarketWallN0", x0, e0, z1 - t, z1, h),
-            _solid("MarketWallN1", e1, x1, z1 - t, z1, h)]
+    return [_solid(x0, x1, z0, z0 + t, h), _solid(x0, x0 + t, z0, z1, h), _solid(x1 - t, x1, z0, z1, h),
+            _solid(x0, e0, z1 - t, z1, h), _solid(e1, x1, z1 - t, z1, h)]
 
 
 def outside_objects():
@@ -92,7 +91,7 @@ def city_objects():
     lake = ((lx0 + lx1) / 2, (lz0 + lz1) / 2)
     areas = [a.objects() for a in townmesh.neighbourhood()] + [townmesh.park().objects()]
     market = townmesh.supermarket().objects()
-    market.setdefault("children", []).extend(market_walls())
+    market["components"] += market_walls()
     return obj("City", None, None, areas + [
         market,
         obj("Lake", None, [mesh_renderer("LakeWater", ["LakeWater"])], [

@@ -27,15 +27,14 @@ class Area:
         self.solids = []
 
     def solid(self, x0, x1, z0, z1, h=3.0, y0=0.0):
-        self.solids.append(obj("Solid%d" % len(self.solids), ((x0 + x1) / 2, y0 + h / 2, (z0 + z1) / 2),
-                               [box_collider((x1 - x0, h, z1 - z0))]))
+        self.solids.append(box_collider((x1 - x0, h, z1 - z0), ((x0 + x1) / 2, y0 + h / 2, (z0 + z1) / 2)))
 
     def flat(self, surface, x0, x1, z0, z1, y, color):
         self.p[surface].quad([(x0, y, z0), (x1, y, z0), (x1, y, z1), (x0, y, z1)], (0, 1, 0), color,
                              [(x0, z0), (x1, z0), (x1, z1), (x0, z1)])
 
     def objects(self):
-        return obj(self.name, None, [mesh_renderer(self.mesh.name, MATERIALS)], self.solids or None)
+        return obj(self.name, None, [mesh_renderer(self.mesh.name, MATERIALS)] + self.solids)
 
 
 # ---------------------------------------------------------------- small things
