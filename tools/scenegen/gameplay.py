@@ -276,8 +276,8 @@ def level_contents():
               marker("ToHome", DRIVE_STOP, active=False), target("ParkHome", DRIVE_STOP, tagged=False, size=(6, 3, 7))])
     # 11 television in the living room
     tx, ty, tz = IN["tvScreen"]
-    tvs = [obj("Picture%d" % i, [0, 0, 0.004 * i], [shape("box", "Tv%d" % i)], active=(i == 0), scale=[1.5, 0.86, 0.01])
-           for i in range(4)]
+    tvs = [obj("Picture%d" % i, [0, 0, 0.004 * i], [comp("MeshRenderer", {"mesh": "TvPicture", "materials": ["Tv%d" % i]})],
+               active=(i == 0), scale=[1.5, 0.86, 1]) for i in range(4)]
     L.append([obj("Spawn", [0.8, 1, -2.0], rot=[0, 180, 0]), target("Switch", at(IN["tvSwitch"])),
               obj("Screens", [tx, ty, tz], [comp("TvSystem", {"Tvs": ["Levels/11/2/%d" % i for i in range(4)]})], tvs,
                   active=False),
@@ -554,7 +554,10 @@ def assets():
     colours = {"Grass": {"color": "#5B9B3C", "pattern": "grass", "patternScale": 3.0}, "Floor": "#D7CCC8", "Wall": "#EFEBE9", "Bag": "#6D4C41", "Tray": "#B0BEC5",
                "Food": "#E65100", "Clothes": "#7986CB", "Marker": "#FDD835", "Car": "#C62828", "Bus": "#F9A825",
                "KidClothes": "#4FC3F7", "Water": "#1E88E5",
-               "Road": "#616161", "Tv0": "#E53935", "Tv1": "#43A047", "Tv2": "#1E88E5", "Tv3": "#FB8C00",
+               "Road": "#616161", "Tv0": {"color": "#FFFFFF", "mainTexture": "TvPicture0", "emission": 0.8},
+               "Tv1": {"color": "#FFFFFF", "mainTexture": "TvPicture1", "emission": 0.8},
+               "Tv2": {"color": "#FFFFFF", "mainTexture": "TvPicture2", "emission": 0.8},
+               "Tv3": {"color": "#FFFFFF", "mainTexture": "TvPicture3", "emission": 0.8},
                "DaySky": "#8EC5FF", "NightSky": "#0D1B3D"}
     for name, c in colours.items():
         write("assets/material/%s.json" % name, c if isinstance(c, dict) else {"color": c})
@@ -650,6 +653,8 @@ def world_assets():
     for m in vehicles.meshes() + town.meshes():
         meshkit.write_mesh(OUT, m, uvs=False)
     people.write_textures(OUT, write)
+    people.write_tv(OUT, write)
+    meshkit.write_mesh(OUT, people.tv_picture_mesh())
     for name, doc in list(people.materials().items()) + list(cast.MATERIALS.items()):
         write("assets/material/%s.json" % name, doc)
 

@@ -419,3 +419,61 @@ def materials():
             mat = "Uniform%d" % (0 if name.startswith("Varuv") else 1)
         mats[mat] = {"color": "#FFFFFF", "mainTexture": name}
     return mats
+
+
+# ---------------------------------------------------------------- the television's pictures
+
+def paint_tv(kind, size=128):
+    """Four programmes for the television: a sunny hillside, a cartoon cat, football, a fish tank."""
+    c = png.Canvas(size, size, "#000000")
+    if kind == 0:
+        c.rect(0, 0, 1, 0.6, "#81D4FA")
+        c.ellipse(0.78, 0.2, 0.1, 0.1, "#FFEB3B")
+        c.ellipse(0.3, 0.85, 0.6, 0.35, "#66BB6A")
+        c.ellipse(0.85, 0.9, 0.5, 0.3, "#43A047")
+        c.rect(0.2, 0.5, 0.26, 0.7, "#6D4C41")
+        c.ellipse(0.23, 0.45, 0.09, 0.09, "#2E7D32")
+    elif kind == 1:
+        c.rect(0, 0, 1, 1, "#FFE0B2")
+        c.ellipse(0.5, 0.58, 0.28, 0.25, "#FF9800")
+        for dx in (-1, 1):
+            c.line(0.5 + dx * 0.12, 0.4, 0.5 + dx * 0.24, 0.18, 0.06, "#FF9800")
+            c.ellipse(0.5 + dx * 0.1, 0.52, 0.05, 0.06, "#FFFFFF")
+            c.ellipse(0.5 + dx * 0.1, 0.53, 0.025, 0.04, "#212121")
+            c.line(0.5 + dx * 0.06, 0.66, 0.5 + dx * 0.3, 0.62, 0.01, "#5D4037")
+        c.ellipse(0.5, 0.62, 0.03, 0.02, "#E91E63")
+    elif kind == 2:
+        c.rect(0, 0, 1, 1, "#388E3C")
+        c.stripes(0, 0, 1, 1, "#43A047", 0.2, 0.1, vertical=True)
+        c.rect(0.49, 0, 0.51, 1, "#FFFFFF")
+        c.arc(0.5, 0.5, 0.15, 0.15, 0, 360, 0.015, "#FFFFFF")
+        c.ellipse(0.62, 0.42, 0.04, 0.04, "#FFFFFF")
+        for x, col in ((0.3, "#E53935"), (0.72, "#1E88E5"), (0.4, "#E53935")):
+            c.ellipse(x, 0.6 - (x - 0.4) * 0.3, 0.04, 0.07, col)
+    else:
+        c.rect(0, 0, 1, 1, "#0277BD")
+        c.rect(0, 0.85, 1, 1, "#D7CCC8")
+        for x, y, col in ((0.3, 0.35, "#FF7043"), (0.65, 0.55, "#FFEB3B"), (0.45, 0.7, "#F06292")):
+            c.ellipse(x, y, 0.1, 0.06, col)
+            c.line(x + 0.1, y, x + 0.16, y - 0.04, 0.04, col)
+            c.ellipse(x - 0.05, y - 0.01, 0.012, 0.012, "#000000")
+        for k in range(6):
+            c.ellipse(0.8 - k * 0.03, 0.8 - k * 0.12, 0.012, 0.012, "#B3E5FC")
+        c.line(0.15, 0.85, 0.12, 0.55, 0.02, "#2E7D32")
+    return c
+
+
+def write_tv(out_dir, write_json):
+    for k in range(4):
+        path = os.path.join(out_dir, "assets", "texture", "tv%d.png" % k)
+        paint_tv(k).write(path)
+        write_json("assets/texture/TvPicture%d.json" % k, {"file": "tv%d.png" % k, "width": 128, "height": 128})
+
+
+def tv_picture_mesh():
+    """A flat picture, 1 x 1 facing +z, mapped whole."""
+    m = mk.Mesh("TvPicture")
+    p = m.part("picture", 0)
+    p.quad([(-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0), (-0.5, 0.5, 0)], (0, 0, 1), WHITE,
+           [(0, 1), (1, 1), (1, 0), (0, 0)])
+    return m
