@@ -30,6 +30,8 @@
 #include "app/Runner.h"
 #include "app/Script.h"
 #include "app/UiInput.h"
+#include "app/audio/GameAudio.h"
+#include "app/audio/SdlDevice.h"
 #include "platform/AdsSdk.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
@@ -543,6 +545,15 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
             SceneRenderer renderer;
             UiPainter ui;
             FrontEndGate gate(world);
+            audio::GameAudio sound(world, findScenesDir(options, exe));
+            audio::SdlDevice device;  // declared after the mixers, so it stops before they go
+            device.open(*sound.addDeviceMixer());
+            std::string soundError;
+            if (!options.audioOut.empty() && !sound.renderTo(options.audioOut, soundError)) {
+                engine::Log::error("--audio-out: " + soundError);
+                status = 2;
+            }
+            gate.setFrameObserver([&sound](float dt, bool held) { sound.afterFrame(dt, held); });
             engine::Input::setUiHitTest([&world](engine::Vec2 p) { return bool(pointerTarget(world, p)); });
             // Keys stand in for the on-screen controls: while those are covered (a panel, an ad)
             // or the window is away, the game does not get them; keys held then are let go.
@@ -554,7 +565,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
             };
             auto last = std::chrono::steady_clock::now();
             long frame = 0;
-            bool running = true;
+            bool running = status == 0;
             while (running && !stopRequested()) {
                 SDL_Event e;
                 // Minimised: wait for the window to come back instead of spinning.
