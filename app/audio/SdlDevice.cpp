@@ -19,7 +19,8 @@ void callback(void* user, Uint8* stream, int bytes) {
 // (a build machine, a virtual display) they fail anyway, after printing their own errors.
 bool mayHaveAudio() {
 #ifdef __linux__
-    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
+    for (const char* chosen : {"SDL_AUDIODRIVER", "PULSE_SERVER"})
+        if (const char* v = SDL_getenv(chosen); v && *v) return true;
     std::error_code ec;
     if (std::filesystem::exists("/dev/snd", ec) || std::filesystem::exists("/dev/dsp", ec)) return true;
     if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"))

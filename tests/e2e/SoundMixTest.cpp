@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -224,4 +225,27 @@ TEST(SoundMix, AHeadlessRunsMixIsTheSameEveryTime) {
     EXPECT_EQ(
         testing_support::runCommand(bin + " --audio-out " + (dir.path / "no" / "dir.wav").string(), out), 2);
     EXPECT_NE(out.find("--audio-out: cannot write"), std::string::npos) << out;
+}
+
+// A window without an audio device (SDL's dummy driver here, whatever the machine has) plays on,
+// silently, with one warning; its mix still goes to --audio-out (by real frame time, so only its
+// length is known roughly).
+TEST(SoundMix, AWindowWithoutAnAudioDeviceSaysSoOnceAndRecordsItsMix) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir dir;
+    std::string cmd =
+        "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 "
+        "1280x720x24' " +
+        std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --scene 'Main Menu' --frames 90 --save-dir " +
+        dir.path.string() + " --audio-out " + (dir.path / "window.wav").string();
+    std::string out;
+    ASSERT_EQ(testing_support::runCommand(cmd, out), 0) << out;
+    size_t first = out.find("the game plays silently");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("the game plays silently", first + 1), std::string::npos) << "said once: " << out;
+    Sound mix;
+    std::string error;
+    ASSERT_TRUE(app::audio::readWav(dir.path / "window.wav", mix, error)) << error;
+    EXPECT_GT(mix.frames(), 4800u) << "at least a tenth of a second";
+    EXPECT_GT(levelDb(mix, 0, mix.length()), -60) << "the menu's music";
 }
