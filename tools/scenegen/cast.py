@@ -45,13 +45,15 @@ def asleep(name, who, x, z, yaw, mattress=0.5, blanket=None):
     H = height(who)
     # Feet towards the foot end; turned so that the head points to the head end, face up.
     fx, fz = _local(x, z, yaw, 0, 0.72 if H < 1.3 else 0.8)
-    p = person(name, who, (fx, mattress + 0.08 * H, fz), yaw, "lie", pitch=-90)
+    sleeper = person("Figure", who, (0, 0, 0))
+    sleeper["components"] = [comp("FigurePose", {"pose": "lie"})] + sleeper.get("components", [])
+    children = [sleeper]
     if blanket:
-        # A cover from the feet to the chest, in the figure's own frame (its body along +y, its
-        # front +z), so it lies over the sleeper.
-        p["children"].append(obj("Blanket", (0, 0.42 * H, 0.0), [shape("box", blanket)],
-                                 scale=[0.78 if H < 1.3 else 0.95, 0.9 * H, 0.16 * H]))
-    return p
+        # A cover from the feet to the chest, in the sleeper's own frame (its body along +y, its
+        # front +z), so it lies over it; beside the figure, so a look put on her leaves it alone.
+        children.append(obj("Blanket", (0, 0.4 * H, 0.01 * H), [shape("box", blanket)],
+                            scale=[0.8 if H < 1.3 else 0.95, 0.86 * H, (0.2 if H < 1.3 else 0.26) * H]))
+    return obj(name, (fx, mattress + 0.08 * H, fz), None, children, rot=[-90, yaw, 0])
 
 
 def sitting_up(name, who, x, z, yaw, mattress=0.5):
