@@ -14,6 +14,7 @@ void registerInterfaceTypes() {
     Text::reflect();
     CanvasGroup::reflect();
     Button::reflect();
+    ButtonRole::reflect();
     Image::reflect();
     Dropdown::reflect();
     Joystick::reflect();

@@ -10,6 +10,7 @@
 // player presses a button.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     static inline Signal<RateState> rateUsCompleted;
 
     static void showMessage(const std::string& title, const std::string& message);
-    static void showDialog(const std::string& title, const std::string& message, const std::string& webAddress);
+    static void showDialog(const std::string& title, const std::string& message,
+                           const std::string& webAddress);
     static void showRateUs(const std::string& title, const std::string& message, const std::string& appLink);
     // Tests: drops every subscriber.
     static void reset();
@@ -47,6 +49,7 @@ struct OpenPopup {
     std::string message;
     std::string link;  // web address or app link; empty for the message
     std::vector<std::string> buttons;
+    int cancel = 0;  // the button that the device's back answers (declines, or closes a message)
 };
 
 class PopupModule : public WorldModule {
@@ -55,6 +58,12 @@ public:
     static PopupModule* current();
 
     void show(PopupKind kind, std::string title, std::string message, std::string link);
+    // A question of the front end's own ("Quit?"): shown, drawn and answered like the two-button
+    // dialog (its first button is "yes", its second "no" and the back answer), but the answer
+    // goes to `answered` with the button's index only: no completion event of the game's fires
+    // and no address opens. Returns the popup's id.
+    uint64_t ask(std::string title, std::string message, std::vector<std::string> buttons,
+                 std::function<void(int)> answered);
     // Popups waiting for the player, oldest first.
     std::vector<OpenPopup> openPopups() const;
     // Presses a button of a popup (the oldest when id is 0). False, with an error line, for a
@@ -66,6 +75,7 @@ private:
     struct Entry {
         OpenPopup popup;
         std::optional<int> scripted;
+        std::function<void(int)> answered;  // a question of the front end's
     };
     void complete(const OpenPopup& p, int button);
 

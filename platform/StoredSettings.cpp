@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,6 @@
 namespace engine {
 namespace {
 
-constexpr const char* kFormat = "nanaday-settings";
 constexpr int kVersion = 1;
 constexpr const char* kTemporaryInfix = ".tmp.";
 
@@ -44,10 +44,10 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }
 
 // Why the document is not a settings file of this game; empty when it is one.
-std::string notSettings(const Json& doc) {
+std::string notSettings(const Json& doc, const char* format) {
     if (!doc.is_object()) return "it is not a settings file of this game";
-    auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormat)
+    auto mark = doc.find("format");
+    if (mark == doc.end() || !mark->is_string() || mark->get_ref<const std::string&>() != format)
         return "it is not a settings file of this game";
     auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kVersion)
@@ -116,15 +116,40 @@ void StoredSettings::removeStaleTemporaries() {
 }
 
 bool StoredSettings::open(const std::filesystem::path& directory) {
+    return openFile(directory, File{}, nullptr);
+}
+
+bool StoredSettings::openBeside(const StoredSettings& holder, const File& file) {
+    if (!holder.opened_) {
+        // The holder lives in memory only (tests): so does this one.
+        close();
+        values_.clear();
+        onDisk_.clear();
+        opened_ = false;
+        return true;
+    }
+    return openFile(holder.file_.parent_path(), file, &holder);
+}
+
+bool StoredSettings::openFile(const std::filesystem::path& directory, const File& file,
+                              const StoredSettings* holder) {
     close();
     values_.clear();
     onDisk_.clear();
     problem_.clear();
     opened_ = true;
     writes_ = 0;
-    file_ = directory / kFileName;
+    spec_ = file;
+    holder_ = holder;
+    file_ = directory / spec_.name;
     target_ = file_;
-    writable_ = lockFolder(directory);
+    if (holder_) {
+        writable_ = holder_->opened_ && holder_->writable_ && !holder_->readOnly();
+        if (!writable_)
+            problem_ = holder_->problem_.empty() ? "the save folder cannot be used" : holder_->problem_;
+    } else {
+        writable_ = lockFolder(directory);
+    }
 
     // A link is followed: progress goes where it points, and the link stays.
     std::error_code ec;
@@ -139,7 +164,7 @@ bool StoredSettings::open(const std::filesystem::path& directory) {
         auto resolved = std::filesystem::weakly_canonical(p, ec);
         if (!ec && !std::filesystem::is_symlink(resolved, ec)) target_ = resolved;
     } else {
-        target_ = std::filesystem::weakly_canonical(directory, ec) / kFileName;
+        target_ = std::filesystem::weakly_canonical(directory, ec) / spec_.name;
         if (ec) target_ = file_;
     }
     // Left-over temporaries are ours to remove only in the folder we hold.
@@ -162,7 +187,7 @@ bool StoredSettings::open(const std::filesystem::path& directory) {
         moveAside("it is not valid JSON (truncated or damaged)");
         return false;
     }
-    if (std::string why = notSettings(*doc); !why.empty()) {
+    if (std::string why = notSettings(*doc, spec_.format); !why.empty()) {
         moveAside(why);
         return false;
     }
@@ -250,7 +275,7 @@ bool StoredSettings::hasKey(std::string_view key) const {
 void StoredSettings::reportWriteFailure(const std::string& reason) {
     if (problem_ == reason) return;
     problem_ = reason;
-    Log::error("Cannot save progress: " + reason);
+    Log::error(std::string("Cannot save ") + spec_.what + ": " + reason);
 }
 
 bool StoredSettings::flush() {
@@ -260,7 +285,7 @@ bool StoredSettings::flush() {
         return false;
     }
     nlohmann::json doc;
-    doc["format"] = kFormat;
+    doc["format"] = spec_.format;
     doc["version"] = kVersion;
     doc["values"] = nlohmann::json::object();
     for (auto& [k, v] : values_) doc["values"][k] = v;
@@ -299,7 +324,9 @@ bool StoredSettings::flush() {
     ++writes_;
     onDisk_ = values_;
     if (!problem_.empty()) {
-        Log::info("Progress saved again to " + target_.string());
+        std::string what = spec_.what;
+        if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+        Log::info(what + " saved again to " + target_.string());
         problem_.clear();
     }
     return true;

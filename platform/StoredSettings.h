@@ -9,7 +9,8 @@
 //
 // One game at a time owns a save folder: open() takes an advisory lock on the folder. A second game
 // on the same folder reads the progress but never writes it (and says so), so neither copy
-// overwrites the other's progress.
+// overwrites the other's progress. A second file of the same kind beside the progress (the front
+// end's own options) opens in the folder the progress holds, without a lock of its own.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,13 @@ class StoredSettings {
 public:
     static constexpr const char* kFileName = "settings.json";
 
+    // Which file of the save folder, its format mark, and what messages call its contents.
+    struct File {
+        const char* name = kFileName;
+        const char* format = "nanaday-settings";
+        const char* what = "progress";  // "Cannot save progress: ..."
+    };
+
     StoredSettings() = default;  // in memory only until open()
     explicit StoredSettings(const std::filesystem::path& directory) { open(directory); }
     ~StoredSettings();
@@ -33,6 +41,10 @@ public:
     // when the file was unusable and moved aside, or when the folder cannot be used; the settings
     // then start from defaults.
     bool open(const std::filesystem::path& directory);
+    // The same for another file in the folder that `holder` has opened, with the same reading,
+    // moving aside and atomic writes; it is written only while holder may write (holder holds the
+    // folder's lock for both and must outlive this one).
+    bool openBeside(const StoredSettings& holder, const File& file);
 
     int32_t getInt(std::string_view key, int32_t defaultValue = 0) const;
     void setInt(std::string_view key, int32_t value);
@@ -49,20 +61,23 @@ public:
     // Why progress cannot be written (the last failure, a second game, ...); empty when it can.
     const std::string& writeProblem() const { return problem_; }
     // Another game holds the save folder: nothing is written in this run.
-    bool readOnly() const { return opened_ && lockFd_ < 0; }
+    bool readOnly() const { return opened_ && (holder_ ? holder_->readOnly() : lockFd_ < 0); }
     // Files written to disk since open() (each one fsync of the file).
     int writeCount() const { return writes_; }
     const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
 
 private:
+    bool openFile(const std::filesystem::path& directory, const File& file, const StoredSettings* holder);
     void close();
     bool lockFolder(const std::filesystem::path& directory);
     void removeStaleTemporaries();
     void moveAside(const std::string& reason);
     void reportWriteFailure(const std::string& reason);
 
-    std::filesystem::path file_;    // the settings file in the save folder (as named)
-    std::filesystem::path target_;  // where writes go: the file, or where its link points
+    File spec_;
+    const StoredSettings* holder_ = nullptr;  // the store whose folder lock this file shares
+    std::filesystem::path file_;              // the settings file in the save folder (as named)
+    std::filesystem::path target_;            // where writes go: the file, or where its link points
     std::map<std::string, int32_t, std::less<>> values_;
     std::map<std::string, int32_t, std::less<>> onDisk_;
     std::string problem_;

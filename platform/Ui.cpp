@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Contract.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace engine {
 
-void Canvas::reflect() { Reflect<Canvas>("Canvas").field("sortOrder", &Canvas::sortOrder); }
+void Canvas::reflect() {
+    Reflect<Canvas>("Canvas").field("sortOrder", &Canvas::sortOrder);
+}
 
 ScreenRect RectLayout::rectIn(const ScreenRect& parent) const {
     float ax0 = parent.x + anchorMin.x * parent.width, ax1 = parent.x + anchorMax.x * parent.width;
@@ -115,7 +118,30 @@ void Button::reflect() {
         .op("Click", &Button::Click);
 }
 
-void Image::reflect() { Reflect<Image>("Image").field("color", &Image::color).field("sprite", &Image::sprite); }
+namespace {
+constexpr std::string_view kRoles[] = {"action", "drive", "pause", "resume", "back", "options"};
+}  // namespace
+
+bool ButtonRole::known(std::string_view role) {
+    return std::find(std::begin(kRoles), std::end(kRoles), role) != std::end(kRoles);
+}
+
+void ButtonRole::checkContract(ContractCheck& c) const {
+    c.require(role.empty() || known(role),
+              "role \"" + role + "\" is not one of action, drive, pause, resume, back, options");
+    c.require(sceneObject().getComponent<Button>() != nullptr, "a ButtonRole needs a Button on its object");
+}
+
+void ButtonRole::reflect() {
+    Reflect<ButtonRole>("ButtonRole")
+        .field("role", &ButtonRole::role)
+        .field("primary", &ButtonRole::primary)
+        .contract(&ButtonRole::checkContract);
+}
+
+void Image::reflect() {
+    Reflect<Image>("Image").field("color", &Image::color).field("sprite", &Image::sprite);
+}
 
 void Dropdown::setValueWithoutNotify(int index) {
     if (index < 0 || index >= static_cast<int>(options.size())) {
@@ -133,7 +159,8 @@ void Dropdown::setValue(int index) {
 }
 
 std::string Dropdown::selectedText() const {
-    return value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<size_t>(value)] : std::string();
+    return value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<size_t>(value)]
+                                                                  : std::string();
 }
 
 void Dropdown::reflect() {
@@ -167,20 +194,36 @@ void Joystick::drag(Vec2 offset) {
     input_ = offset;
 }
 
-void Joystick::release() { input_ = {0, 0}; }
-float Joystick::horizontal() const { return acceptsInput() ? input_.x : 0.0f; }
-float Joystick::vertical() const { return acceptsInput() ? input_.y : 0.0f; }
+void Joystick::release() {
+    input_ = {0, 0};
+}
+float Joystick::horizontal() const {
+    return acceptsInput() ? input_.x : 0.0f;
+}
+float Joystick::vertical() const {
+    return acceptsInput() ? input_.y : 0.0f;
+}
 
 void Joystick::update() {
     if (!acceptsInput()) input_ = {0, 0};
 }
 
-void Joystick::reflect() { Reflect<Joystick>("Joystick").field("deadZone", &Joystick::deadZone); }
+void Joystick::reflect() {
+    Reflect<Joystick>("Joystick").field("deadZone", &Joystick::deadZone);
+}
 
-void CarControls::setThrottle(float v) { throttle_ = acting() ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-void CarControls::setBrake(float v) { brake_ = acting() ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-void CarControls::setSteering(float v) { steering_ = acting() ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
-void CarControls::releaseAll() { throttle_ = brake_ = steering_ = 0.0f; }
+void CarControls::setThrottle(float v) {
+    throttle_ = acting() ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+void CarControls::setBrake(float v) {
+    brake_ = acting() ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+void CarControls::setSteering(float v) {
+    steering_ = acting() ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+void CarControls::releaseAll() {
+    throttle_ = brake_ = steering_ = 0.0f;
+}
 
 void CarControls::reflect() {
     Reflect<CarControls>("CarControls")

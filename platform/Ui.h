@@ -8,6 +8,7 @@
 // Anchors and pivot are fractions of the parent rectangle (0,0 = top-left, 1,1 = bottom-right).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
@@ -16,6 +17,8 @@
 #include "platform/Math.h"
 
 namespace engine {
+
+class ContractCheck;
 
 struct ScreenRect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -84,6 +87,21 @@ public:
     // A press by the player or the script: fires onClick when pressable; returns whether it fired.
     bool click();
     void Click() { click(); }
+    static void reflect();
+};
+
+// What a button answers besides a touch on it: the keys and pad buttons a front end maps to the
+// same press. "action" (the action key), "drive", "pause", "resume" (what undoes a pause), "back"
+// (the device's back: leave this screen, decline this panel) and "options" (the front end's own
+// options, not the game's). `primary` marks the choice a keyboard or pad focus starts on when its
+// screen or panel comes up. The model holds the marks only; app/ maps devices to them.
+class ButtonRole : public Component {
+public:
+    std::string role;
+    bool primary = false;
+
+    static bool known(std::string_view role);
+    void checkContract(ContractCheck& check) const;
     static void reflect();
 };
 
