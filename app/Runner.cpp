@@ -109,14 +109,16 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
     if (script) {
         ScriptResult r = script->run(gate, stopRequested);
         // Tells whoever watches the log (a test about to interrupt us) that the steps are behind us.
-        if (options.frames && !r.interrupted)
+        if (options.frames && !r.interrupted && !r.quit)
             engine::Log::info("Script " + options.script + ": steps done; running " +
                               std::to_string(*options.frames) + " more frames");
-        for (long i = 0; !r.interrupted && options.frames && i < *options.frames && !stopRequested(); ++i)
+        for (long i = 0;
+             !r.interrupted && !r.quit && options.frames && i < *options.frames && !stopRequested(); ++i)
             gate.frame(1.0f / 60.0f);
         for (auto& f : r.failures) engine::Log::error(f);
         std::string outcome = r.ok ? "all held" : std::to_string(r.failures.size()) + " failed";
         if (r.interrupted) outcome += "; stopped by a signal";
+        if (r.quit) outcome += "; the player quit";
         engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " + outcome +
                           " (" + std::to_string(world.frameCount()) + " frames, " +
                           std::to_string(static_cast<long>(world.unscaledTime())) + " s of play)");

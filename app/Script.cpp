@@ -12,6 +12,7 @@
 #include <mutex>
 #include <variant>
 
+#include "app/Controls.h"
 #include "app/FrontEndGate.h"
 #include "app/UiInput.h"
 #include "platform/AdsSdk.h"
@@ -40,11 +41,23 @@ constexpr int kMaxConditionNesting = 32;
 // ---------------------------------------------------------------- conditions
 
 struct Condition {
-    enum class Kind { Active, Inactive, Text, Scene, Log, Setting, CountdownAtLeast, AdOpen, All };
+    enum class Kind {
+        Active,
+        Inactive,
+        Text,
+        Scene,
+        Log,
+        Setting,
+        CountdownAtLeast,
+        AdOpen,
+        Focused,
+        OptionsOpen,
+        All
+    };
     Kind kind = Kind::All;
     std::string subject;  // object path, scene name, log line or settings key
     std::string text;     // "text": the label's expected text
-    int32_t integer = 0;  // "setting"; "adOpen": 1 open, 0 not
+    int32_t integer = 0;  // "setting"; "adOpen", "optionsOpen": 1 open, 0 not
     double number = 0;    // "countdownAtLeast"
     std::vector<Condition> all;
 };
@@ -64,6 +77,8 @@ const ConditionKind kConditions[] = {
     {"setting", Condition::Kind::Setting, "[key, 32-bit integer]"},
     {"countdownAtLeast", Condition::Kind::CountdownAtLeast, "[path, seconds]"},
     {"adOpen", Condition::Kind::AdOpen, "true or false"},
+    {"focused", Condition::Kind::Focused, "a path"},
+    {"optionsOpen", Condition::Kind::OptionsOpen, "true or false"},
     {"all", Condition::Kind::All, "an array of conditions"},
 };
 
@@ -98,6 +113,7 @@ bool parseCondition(const json& c, Condition& out, int depth, std::string& error
             case Condition::Kind::Inactive:
             case Condition::Kind::Scene:
             case Condition::Kind::Log:
+            case Condition::Kind::Focused:
                 ok = isText(v);
                 if (ok) part.subject = v.get<std::string>();
                 break;
@@ -115,6 +131,7 @@ bool parseCondition(const json& c, Condition& out, int depth, std::string& error
                 if (ok) part.subject = v[0].get<std::string>(), part.number = v[1].get<double>();
                 break;
             case Condition::Kind::AdOpen:
+            case Condition::Kind::OptionsOpen:
                 ok = v.is_boolean();
                 if (ok) part.integer = v.get<bool>() ? 1 : 0;
                 break;
@@ -151,7 +168,7 @@ struct LogTail {
 };
 
 // Why the condition does not hold, or empty when it does.
-std::string check(const Condition& c, engine::World& world, LogTail& log) {
+std::string check(const Condition& c, engine::World& world, LogTail& log, Controls& controls) {
     using K = Condition::Kind;
     auto label = [&](engine::Text*& t) -> std::string {
         engine::SceneObject* o = world.findByPath(c.subject);
@@ -204,9 +221,19 @@ std::string check(const Condition& c, engine::World& world, LogTail& log) {
                 return open ? "a full-screen ad is open" : "no full-screen ad is open";
             return "";
         }
+        case K::Focused: {
+            engine::SceneObject* f = controls.shownFocus();
+            if (!f) return "nothing is focused";
+            if (f != world.findByPath(c.subject)) return "the focus is on " + pathOf(*f);
+            return "";
+        }
+        case K::OptionsOpen:
+            if (controls.optionsMenu().isOpen() != (c.integer != 0))
+                return controls.optionsMenu().isOpen() ? "the options are open" : "the options are closed";
+            return "";
         case K::All:
             for (auto& sub : c.all)
-                if (auto why = check(sub, world, log); !why.empty()) return why;
+                if (auto why = check(sub, world, log, controls); !why.empty()) return why;
             return "";
     }
     return "";
@@ -216,9 +243,11 @@ std::string check(const Condition& c, engine::World& world, LogTail& log) {
 
 using Point = std::array<float, 2>;
 using Points = std::vector<Point>;
-using Value = std::variant<std::monostate, std::string, double, long, bool, Point, Condition, Points>;
+using Texts = std::vector<std::string>;
+using Value = std::variant<std::monostate, std::string, double, long, bool, Point, Condition, Points, Texts>;
 
-enum class FieldType { Text, Number, Integer, Bool, True, Point, Condition, Points };
+enum class FieldType { Text, Number, Integer, Bool, True, Point, Condition, Points, Texts };
+constexpr size_t kMaxTexts = 16;
 constexpr size_t kMaxVia = 64;
 
 struct FieldSpec {
@@ -228,7 +257,14 @@ struct FieldSpec {
     double min = 0, max = 0;  // Number and Integer
     double def = 0;           // Number and Integer, when not required and absent
     std::string_view unit = {};
+    // Texts, Text: why a name is not one the step knows (empty when it is).
+    std::string (*known)(const std::string& name) = nullptr;
 };
+
+std::string knownPadButton(const std::string& name) {
+    return padButtonNamed(name) ? ""
+                                : "\"" + name + "\" is not a pad button (a, b, x, y, back, start, dpup, ...)";
+}
 
 class Player;
 
@@ -252,6 +288,7 @@ struct ScriptStep {
     Point point(std::string_view name) const { return std::get<Point>(get(name)); }
     const Points& points(std::string_view name) const { return std::get<Points>(get(name)); }
     const Condition& condition(std::string_view name = {}) const { return std::get<Condition>(get(name)); }
+    const Texts& texts(std::string_view name) const { return std::get<Texts>(get(name)); }
 };
 
 struct StepKind {
@@ -267,21 +304,26 @@ namespace {
 // What a step's function works with.
 class Player {
 public:
-    Player(FrontEndGate& g, const std::string& label, bool (*stop)(), ScriptResult& result)
-        : world(g.world()), gate(g), label_(label), stop_(stop), result_(result) {}
+    Player(FrontEndGate& g, Controls& c, const std::string& label, bool (*stop)(), ScriptResult& result)
+        : world(g.world()), gate(g), controls(c), label_(label), stop_(stop), result_(result) {}
 
     engine::World& world;
     FrontEndGate& gate;
+    Controls& controls;
     LogTail tail;
 
+    // A stop was requested, or the player quit the game.
     bool stopped() {
         if (!stopped_ && stop_ && stop_()) stopped_ = true;
+        if (!stopped_ && controls.quitRequested()) stopped_ = result_.quit = true;
         return stopped_;
     }
-    // One frame of the front end (the world stands still while the gate holds); false, and
-    // nothing runs, once a stop was requested.
+    // One frame of the front end: the held keys, the pad and the pointers move the on-screen
+    // controls, then the world runs (unless the gate holds); false, and nothing runs, once a stop
+    // was requested.
     bool frame() {
         if (stopped()) return false;
+        controls.beforeFrame(kFrame);
         gate.frame(kFrame);
         return true;
     }
@@ -326,7 +368,7 @@ void playPress(const ScriptStep& s, Player& p) {
         p.fail(s, "no button at " + path);
     else if (!covered.empty())
         p.fail(s, "the button " + path + " cannot be pressed: " + covered);
-    else if (!b->click())
+    else if (!p.controls.press(*b))
         p.fail(s, "the button " + path + " cannot be pressed now");
     p.gate.sync();
     p.frame();
@@ -351,14 +393,68 @@ void playSelect(const ScriptStep& s, Player& p) {
 }
 
 void playKey(const ScriptStep& s, Player& p) {
-    engine::Input::pressKey(s.text());
+    const Texts& holding = s.texts("holding");
+    for (auto& k : holding) p.controls.keyDown(k);
+    p.controls.keyDown(s.text());
     p.frame();
-    engine::Input::releaseKey(s.text());
+    p.controls.keyUp(s.text());
+    for (auto& k : holding) p.controls.keyUp(k);
+    p.frame();
+}
+
+void playHold(const ScriptStep& s, Player& p) {
+    const Texts& keys = s.texts("keys");
+    for (auto& k : keys) p.controls.keyDown(k);
+    p.seconds(s.number("seconds"));
+    for (auto& k : keys) p.controls.keyUp(k);
     p.frame();
 }
 
 void playType(const ScriptStep& s, Player& p) {
-    engine::Input::typeText(s.text());
+    p.controls.typed(s.text());
+    p.frame();
+}
+
+// The script's own gamepad, plugged in by its first pad step.
+constexpr int kScriptPad = 1000;
+constexpr const char* kScriptPadName = "Script pad";
+
+void plugPad(Player& p) {
+    if (!p.controls.padPresent()) p.controls.padConnected(kScriptPad, kScriptPadName);
+}
+
+void playPad(const ScriptStep& s, Player& p) {
+    auto button = padButtonNamed(s.text());  // checked when the script was read
+    plugPad(p);
+    p.controls.padButton(*button, true);
+    p.frame();
+    p.controls.padButton(*button, false);
+    p.frame();
+}
+
+void playPadHold(const ScriptStep& s, Player& p) {
+    std::vector<PadButton> buttons;
+    for (auto& name : s.texts("buttons")) buttons.push_back(*padButtonNamed(name));  // checked when read
+    plugPad(p);
+    Point left = s.point("leftStick"), right = s.point("rightStick");
+    p.controls.padAxis(PadAxis::LeftX, left[0]);
+    p.controls.padAxis(PadAxis::LeftY, left[1]);
+    p.controls.padAxis(PadAxis::RightX, right[0]);
+    p.controls.padAxis(PadAxis::RightY, right[1]);
+    p.controls.padAxis(PadAxis::LeftTrigger, static_cast<float>(s.number("leftTrigger")));
+    p.controls.padAxis(PadAxis::RightTrigger, static_cast<float>(s.number("rightTrigger")));
+    for (PadButton b : buttons) p.controls.padButton(b, true);
+    p.seconds(s.number("seconds"));
+    for (PadButton b : buttons) p.controls.padButton(b, false);
+    for (int a = 0; a < int(PadAxis::Count); ++a) p.controls.padAxis(PadAxis(a), 0);
+    p.frame();
+}
+
+void playPadConnected(const ScriptStep& s, Player& p) {
+    if (s.flag())
+        plugPad(p);
+    else
+        p.controls.padDisconnected(kScriptPad);
     p.frame();
 }
 
@@ -516,10 +612,10 @@ void playMinimise(const ScriptStep& s, Player& p) {
 
 void playUntil(const ScriptStep& s, Player& p) {
     auto limit = static_cast<long>(s.number("timeout") * 60.0);
-    std::string why = check(s.condition(), p.world, p.tail);
+    std::string why = check(s.condition(), p.world, p.tail, p.controls);
     for (long n = 0; n < limit && !why.empty(); ++n) {
         if (!p.frame()) return;
-        why = check(s.condition(), p.world, p.tail);
+        why = check(s.condition(), p.world, p.tail, p.controls);
     }
     if (!why.empty()) p.fail(s, "timed out: " + why);
 }
@@ -529,7 +625,7 @@ void playNote(const ScriptStep& s, Player&) {
 }
 
 void playExpect(const ScriptStep& s, Player& p) {
-    if (auto why = check(s.condition(), p.world, p.tail); !why.empty()) p.fail(s, why);
+    if (auto why = check(s.condition(), p.world, p.tail, p.controls); !why.empty()) p.fail(s, why);
 }
 
 FieldSpec seconds(std::string_view name, bool required, double def = 0) {
@@ -545,6 +641,13 @@ FieldSpec number(std::string_view name, double min, double max, double def) {
 FieldSpec via() {
     return {"via", FieldType::Points, false};
 }
+// Key or pad button names.
+FieldSpec names(std::string_view name, bool required, std::string (*known)(const std::string&) = nullptr) {
+    return {name, FieldType::Texts, required, 0, 0, 0, {}, known};
+}
+FieldSpec stick(std::string_view name) {
+    return {name, FieldType::Point, false, -1, 1};
+}
 
 }  // namespace
 
@@ -553,8 +656,17 @@ const std::vector<StepKind> kSteps = {
     {"wait", false, {seconds("", true)}, {}, playWait},
     {"frames", false, {{"", FieldType::Integer, true, 0, kMaxFrames, 0, "frames"}}, {}, playFrames},
     {"press", false, {text("")}, {}, playPress},
-    {"key", false, {text("")}, {}, playKey},
+    {"key", false, {text("")}, {names("holding", false)}, playKey},
+    {"hold", true, {names("keys", true), seconds("seconds", false, 1)}, {}, playHold},
     {"type", false, {text("")}, {}, playType},
+    {"pad", false, {{"", FieldType::Text, true, 0, 0, 0, {}, knownPadButton}}, {}, playPad},
+    {"padHold",
+     true,
+     {stick("leftStick"), stick("rightStick"), number("leftTrigger", 0, 1, 0),
+      number("rightTrigger", 0, 1, 0), names("buttons", false, knownPadButton), seconds("seconds", false, 1)},
+     {},
+     playPadHold},
+    {"padConnected", false, {{"", FieldType::Bool}}, {}, playPadConnected},
     {"drag",
      true,
      {{"finger", FieldType::Integer, false, 0, 9, 0},
@@ -611,6 +723,8 @@ std::string typeWanted(const FieldSpec& f) {
             return "a condition";
         case FieldType::Points:
             return "an array of [x, z] points";
+        case FieldType::Texts:
+            return "an array of names";
     }
     return "?";
 }
@@ -633,6 +747,8 @@ bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) 
     switch (f.type) {
         case FieldType::Text:
             if (!isText(v)) break;
+            if (f.known) why = f.known(v.get<std::string>());
+            if (!why.empty()) return false;
             out = v.get<std::string>();
             return true;
         case FieldType::Number: {
@@ -668,13 +784,19 @@ bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) 
         case FieldType::Point: {
             if (!v.is_array() || v.size() != 2) break;
             Point p{};
+            double limit = f.max > 0 ? f.max : kMaxScreen;  // a stick's [x, y] is within 1
             for (size_t i = 0; i < 2; ++i) {
                 if (!v[i].is_number()) {
                     why = "expected [x, y], got " + describe(v);
                     return false;
                 }
                 double d = v[i].get<double>();
-                if (!std::isfinite(d) || std::fabs(d) > kMaxScreen) {
+                if (!std::isfinite(d) || std::fabs(d) > limit) {
+                    if (f.max > 0) {
+                        why = describe(v) + " is out of range (each within " +
+                              json(static_cast<long>(limit)).dump() + ")";
+                        return false;
+                    }
                     why =
                         describe(v) + " is out of range (coordinates within " + json(kMaxScreen).dump() + ")";
                     return false;
@@ -713,6 +835,28 @@ bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) 
             out = std::move(points);
             return true;
         }
+        case FieldType::Texts: {
+            if (!v.is_array()) break;
+            if (v.size() > kMaxTexts) {
+                why = "more than " + std::to_string(kMaxTexts) + " names";
+                return false;
+            }
+            Texts names;
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (!isText(v[i])) {
+                    why = "[" + std::to_string(i) + "]: expected a name, got " + describe(v[i]);
+                    return false;
+                }
+                if (f.known) why = f.known(v[i].get<std::string>());
+                if (!why.empty()) {
+                    why = "[" + std::to_string(i) + "]: " + why;
+                    return false;
+                }
+                names.push_back(v[i].get<std::string>());
+            }
+            out = std::move(names);
+            return true;
+        }
     }
     why = "expected " + typeWanted(f) + ", got " + describe(v);
     return false;
@@ -738,6 +882,10 @@ bool readFields(const std::vector<FieldSpec>& specs, const json& holder, const s
                 value = static_cast<long>(f.def);
             else if (f.type == FieldType::Points)
                 value = Points{};
+            else if (f.type == FieldType::Texts)
+                value = Texts{};
+            else if (f.type == FieldType::Point)
+                value = Point{0, 0};
             else
                 value = f.def;
         } else if (!readField(f, *v, value, why)) {
@@ -854,8 +1002,13 @@ ScriptResult Script::run(engine::World& world, bool (*stop)()) const {
 }
 
 ScriptResult Script::run(FrontEndGate& gate, bool (*stop)()) const {
+    Controls controls(gate);
+    return run(gate, controls, stop);
+}
+
+ScriptResult Script::run(FrontEndGate& gate, Controls& controls, bool (*stop)()) const {
     ScriptResult result;
-    Player player(gate, label_, stop, result);
+    Player player(gate, controls, label_, stop, result);
     int sink = engine::Log::addSink([&player](const engine::LogLine& l) {
         std::lock_guard lock(player.tail.mutex);
         player.tail.lines.push_back(l.text);
@@ -865,7 +1018,7 @@ ScriptResult Script::run(FrontEndGate& gate, bool (*stop)()) const {
         ++result.steps;
         step.kind->play(step, player);
     }
-    result.interrupted = player.stopped();
+    result.interrupted = player.stopped() && !result.quit;
     engine::Log::removeSink(sink);
     return result;
 }

@@ -6,7 +6,13 @@
 //     {"frames": 10},
 //     {"press": "HUD/ActionBtn"},                     click the Button on that object
 //     {"key": "1"},                                   press a key for one frame
+//     {"key": "tab", "holding": ["left shift"]},      ... with other keys held round it
+//     {"hold": {"keys": ["w", "d"], "seconds": 1.5}}, hold keys down
 //     {"type": "12"},                                 characters typed in one frame
+//     {"pad": "a"},                                   press a gamepad button for one frame
+//     {"padHold": {"leftStick": [x, y], "rightStick": [x, y], "leftTrigger": 0, "rightTrigger": 1,
+//                  "buttons": ["dpup"], "seconds": 2}},   hold sticks (-1..1, y down), triggers, buttons
+//     {"padConnected": false},                        unplug (false) or plug in (true) the gamepad
 //     {"drag": {"finger": 0, "from": [x, y], "to": [x, y], "seconds": 0.5}},
 //     {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.5, "timeout": 20,
 //               "via": [[x, z], ...], "viaWithin": 0.6}},   way points first (round walls)
@@ -24,7 +30,15 @@
 //   ]}
 // Conditions: {"active": path}, {"inactive": path}, {"text": [path, value]}, {"scene": name},
 // {"log": line}, {"setting": [key, value]}, {"countdownAtLeast": [path, seconds]} (a "m:s" label),
-// {"adOpen": true|false}, {"all": [conditions]}; an object with several of them needs all.
+// {"adOpen": true|false}, {"focused": path} (the keyboard and pad focus is shown on it),
+// {"optionsOpen": true|false}, {"all": [conditions]}; an object with several of them needs all.
+// Keys, typed text, pad buttons and presses go through the front end's controls (app/Controls.h),
+// as in the window: a key presses the on-screen button it stands for, moves the focus or walks,
+// and reaches the game's own key reading only while the on-screen controls are not covered. The
+// first pad step plugs in a gamepad ("Script pad"). Key names are engine::Input's ("e", "escape",
+// "return", "tab", "left shift", "f1"); pad buttons are "a", "b", "x", "y", "back", "start",
+// "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright", ...
+// When the player quits (the main menu's "Quit?" answered yes) the run ends there.
 // "walk" steers the object's walking body straight at each way point of "via" in turn (passed once
 // within "viaWithin"), then at the target's position; "driveTo" steers a car the same way, easing
 // off the throttle above "maxSpeed" (units per second).
@@ -48,11 +62,13 @@ class World;
 
 namespace app {
 
+class Controls;
 class FrontEndGate;
 
 struct ScriptResult {
     bool ok = true;
     bool interrupted = false;           // a stop was requested while it ran (it ended early)
+    bool quit = false;                  // the player quit the game (the steps after it did not run)
     std::vector<std::string> failures;  // each names the step and what was found
     int steps = 0;
 };
@@ -74,6 +90,8 @@ public:
     // Runs the steps on the gate's world, 60 frames per second, through the gate. stop (when
     // given) is asked before every frame; once it says yes the run ends at once, marked interrupted.
     ScriptResult run(FrontEndGate& gate, bool (*stop)() = nullptr) const;
+    // The same through the front end's controls (a run owns its own when none is given).
+    ScriptResult run(FrontEndGate& gate, Controls& controls, bool (*stop)() = nullptr) const;
     // The same with a gate of its own.
     ScriptResult run(engine::World& world, bool (*stop)() = nullptr) const;
 

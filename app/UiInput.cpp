@@ -1,6 +1,7 @@
 #include "app/UiInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/AdsSdk.h"
@@ -120,6 +121,40 @@ bool controlsCovered(engine::World& world) {
     for (auto* c : world.findComponents<engine::CarControls>())
         if (c->acting() && coveredAtCentre(*c)) return true;
     return false;
+}
+
+std::vector<engine::ScreenRect> dropdownEntries(const engine::Dropdown& list) {
+    std::vector<engine::ScreenRect> out;
+    auto* layout =
+        list.isActiveAndEnabled() ? list.sceneObject().getComponent<engine::RectLayout>() : nullptr;
+    if (!layout) return out;
+    engine::ScreenRect r = layout->screenRect();
+    for (size_t i = 0; i < list.options.size(); ++i)
+        out.push_back({r.x, r.y + r.height * float(i + 1), r.width, r.height});
+    return out;
+}
+
+std::array<engine::ScreenRect, 4> carPads(const engine::ScreenRect& r) {
+    float side = r.height, gap = std::round(r.height * 0.12f);
+    std::array<engine::ScreenRect, 4> pads;
+    if (r.width >= 4 * side + 5 * gap) {
+        float y = r.y;
+        pads[0] = {r.x + gap, y, side, side};
+        pads[1] = {r.x + 2 * gap + side, y, side, side};
+        pads[3] = {r.x + r.width - gap - side, y, side, side};
+        pads[2] = {r.x + r.width - 2 * gap - 2 * side, y, side, side};
+    } else {
+        float w = r.width / 4;
+        for (int k = 0; k < 4; ++k) pads[size_t(k)] = {r.x + w * float(k), r.y, w - gap / 2, r.height};
+    }
+    return pads;
+}
+
+int carPadAt(const engine::ScreenRect& controls, engine::Vec2 p) {
+    auto pads = carPads(controls);
+    for (int k = 0; k < 4; ++k)
+        if (pads[size_t(k)].contains(p)) return k;
+    return -1;
 }
 
 std::string pathOf(const engine::SceneObject& o) {

@@ -14,8 +14,10 @@
 // canvas group above it stops raycasts. Texts do not take the pointer (they pass it to what lies
 // under them).
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Ui.h"
@@ -60,6 +62,16 @@ std::string whyNotPressable(engine::World& world, const engine::Button& button);
 // lie under something else. The keyboard stands in for those controls, so the front end keeps
 // its walking, driving and door keys from the game while this holds.
 bool controlsCovered(engine::World& world);
+
+// The entries of an open drop-down list, one under another below its box, each as high as it.
+std::vector<engine::ScreenRect> dropdownEntries(const engine::Dropdown& list);
+
+// The four pads of the on-screen car controls inside their rectangle, in the order left, right,
+// brake, gas. On a strip wide enough for two thumbs the steering pads sit at its left end and the
+// pedals at its right end (gas outermost); a narrower rectangle is split into four columns.
+std::array<engine::ScreenRect, 4> carPads(const engine::ScreenRect& controls);
+// The pad at p (0..3 as above), or -1.
+int carPadAt(const engine::ScreenRect& controls, engine::Vec2 p);
 
 // Path of an object from the scene root ("HUD/Win"), for messages.
 std::string pathOf(const engine::SceneObject& o);

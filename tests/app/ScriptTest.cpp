@@ -76,6 +76,17 @@ TEST(Script, BadScriptsAreRefusedWithTheStepAndFieldNamed) {
         {R"({"steps": [{"minimise": 1}]})", "script.json: steps[0]: minimise: expected true or false, got 1"},
         {R"({"steps": [{"expect": {"adOpen": "yes"}}]})",
          "script.json: steps[0]: expect: \"adOpen\" takes true or false, not \"yes\""},
+        {R"({"steps": [{"pad": "z"}]})",
+         "script.json: steps[0]: pad: \"z\" is not a pad button (a, b, x, y, back, start, dpup, ...)"},
+        {R"({"steps": [{"padHold": {"buttons": ["a", "north"]}}]})",
+         "script.json: steps[0]: padHold.buttons: [1]: \"north\" is not a pad button (a, b, x, y, back, "
+         "start, dpup, ...)"},
+        {R"({"steps": [{"padHold": {"leftStick": [0, -1.5]}}]})",
+         "script.json: steps[0]: padHold.leftStick: [0,-1.5] is out of range (each within 1)"},
+        {R"({"steps": [{"key": "tab", "holding": "left shift"}]})",
+         "script.json: steps[0]: holding: expected an array of names, got \"left shift\""},
+        {R"({"steps": [{"hold": {"keys": []}, "seconds": 1}]})",
+         "script.json: steps[0]: \"seconds\" does not belong to a \"hold\" step"},
         {R"({"steps": [{"driveTo": "Car"}]})",
          "script.json: steps[0]: driveTo: expected an object of fields, got \"Car\""},
     };
@@ -89,7 +100,8 @@ TEST(Script, BadScriptsAreRefusedWithTheStepAndFieldNamed) {
 TEST(Script, EveryKindOfStepParsesWithItsDefaults) {
     std::string error;
     auto script = parse(R"({"steps": [
-        {"wait": 0}, {"frames": 0}, {"press": "A"}, {"key": "1"}, {"type": "12"},
+        {"wait": 0}, {"frames": 0}, {"press": "A"}, {"key": "1"}, {"hold": {"keys": ["w"]}}, {"type": "12"},
+        {"pad": "a"}, {"padHold": {}}, {"padConnected": false},
         {"drag": {"from": [0, 0], "to": [1, 1]}}, {"walk": {"object": "P", "to": "G"}},
         {"drive": {"controls": "C"}}, {"driveTo": {"car": "Car", "controls": "C", "to": "G"}},
         {"select": {"list": "L", "index": 2}}, {"popup": 0}, {"closeAd": true}, {"minimise": false},
@@ -99,9 +111,10 @@ TEST(Script, EveryKindOfStepParsesWithItsDefaults) {
                         error);
     ASSERT_NE(script, nullptr) << error;
     EXPECT_EQ(Script::stepKinds(),
-              (std::vector<std::string>{"wait", "frames", "press", "key", "type", "drag", "walk", "drive",
-                                        "driveTo", "select", "popup", "closeAd", "minimise", "until",
-                                        "expect", "note"}));
+              (std::vector<std::string>{"wait",    "frames",   "press",   "key",          "hold",
+                                        "type",    "pad",      "padHold", "padConnected", "drag",
+                                        "walk",    "drive",    "driveTo", "select",       "popup",
+                                        "closeAd", "minimise", "until",   "expect",       "note"}));
 }
 
 TEST(Script, AStopRequestEndsTheRunBeforeTheNextFrame) {

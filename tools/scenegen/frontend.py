@@ -4,7 +4,7 @@ LevelSelection.json and the ads test screen Demo.json. Run as python3 tools/scen
 [OUT] from any folder; OUT defaults to the repository's scenes/. The output is committed; the build never runs this."""
 
 import sound
-from gameplay import write, comp, obj, call, rect, button, shape, output_from_args
+from gameplay import write, comp, obj, call, rect, button, shape, role, output_from_args
 import people
 
 C = [0.5, 0.5]
@@ -108,7 +108,9 @@ def main_menu():
         obj("UI", None, [comp("Canvas"), comp("admobbanner")], [
             label("Title", "Nana's Day", [0.5, 0], [0.5, 0], [0, TOP], [900, 120], 80, "#5D4037"),
             label("Cash", "", [1, 0], [1, 0], [-180, TOP], [300, 60], 34),  # shown after a free-cash press
-            button("Play", "Play", [call(M, "Menu", "Play")], C, C, [0, 160], (320, 110), "#2E7D32"),
+            button("Play", "Play", [call(M, "Menu", "Play")], C, C, [0, 160], (320, 110), "#2E7D32", extra=[role(primary=True)]),
+            # The front end's own options (volume, window, interface), not the game's.
+            button("Options", "Options", [], [0, 0], [0, 0], [130, TOP], (200, 80), "#546E7A", extra=[role("options")]),
             # The sound switch: "SoundOff" (it turns the sound off) shows while the sound is on;
             # the marker "Muted" covers it while the sound is off and holds "SoundOn". Start-up
             # shows the marker by the volume, so the switch reads right when the menu comes back.
@@ -152,8 +154,9 @@ def character_selection():
             button("Left", "<", [call(CS, "Character_Selection", "Left")], [0, 0.5], [0, 0.5], [120, 0], (120, 120)),
             button("Right", ">", [call(CS, "Character_Selection", "Right")], [1, 0.5], [1, 0.5], [-120, 0], (120, 120)),
             button("Select", "Select", [call(CS, "Character_Selection", "Select")], [0.5, 1], [0.5, 1], [0, -120], (320, 110),
-                   "#2E7D32"),
-            button("Back", "Back", [call(CS, "Character_Selection", "Back")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A"),
+                   "#2E7D32", extra=[role(primary=True)]),
+            button("Back", "Back", [call(CS, "Character_Selection", "Back")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A",
+                   extra=[role("back")]),
             loading_panel()])]})
 
 
@@ -173,6 +176,7 @@ def level_selection():
             rect(C, C, [gap * i, 0], [420, 300]), comp("Image", {"color": "#FFF3E0"}),
             comp("CanvasGroup", {"alpha": 0.3}),
             comp("Button", {"interactable": False, "onClick": [call(LS, "LevelSelection", "PlayLevel", i)]}),
+            role(primary=True),  # only the panel in view can be reached
             comp("Tween", {"id": "PanelIn", "kind": 0, "target": "UI/Levels", "fromCurrent": True, "to": [-gap * i, 0, 0],
                            "duration": 0.35, "easing": "OutCubic"}),
             comp("Tween", {"id": "PanelIn", "kind": 2, "fromCurrent": True, "toAlpha": 1.0, "duration": 0.35,
@@ -209,7 +213,8 @@ def level_selection():
                                (120, 120))),
             button("Play", "Play", [call(LS, "LevelSelection", "Play_Fun")], [0.5, 1], [0.5, 1], [0, -120], (320, 110),
                    "#2E7D32", active=False),
-            button("Back", "Back", [call(LS, "LevelSelection", "BackButton")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A"),
+            button("Back", "Back", [call(LS, "LevelSelection", "BackButton")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A",
+                   extra=[role("back")]),
             button("FreeCash", "Free cash", [call(LS, "LevelSelection", "FreeCash_Fun")], [1, 1], [1, 1], [-160, -60], (240, 80)),
             loading_panel()])]})
 
@@ -250,7 +255,8 @@ def demo():
             label("BuildName", "", [0.5, 0], [0.5, 0], [0, 180], [600, 40], 28, "#607D8B"),
             label("Note", "Test ads from the offline test network. No reward changes the game.", [0.5, 1], [0.5, 1],
                   [0, -120], [1100, 40], 24, "#607D8B")] + rows + [
-            button("Back", "Back", [load_scene("Main Menu")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A")])]})
+            button("Back", "Back", [load_scene("Main Menu")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A",
+                   extra=[role("back")])])]})
 
 
 def main():

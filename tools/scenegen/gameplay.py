@@ -352,6 +352,17 @@ def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565
     return obj(name, None, comps, active=active)
 
 
+def role(name=None, primary=False):
+    """What a button answers besides a touch: the key or pad button of its role ("action", "drive",
+    "pause", "resume", "back", "options"), and whether the keyboard focus starts on it."""
+    fields = {}
+    if name:
+        fields["role"] = name
+    if primary:
+        fields["primary"] = True
+    return comp("ButtonRole", fields)
+
+
 PANELS = ["Win", "Fail", "Extra", "Pause"]
 PANEL_ORDER = 20  # above the HUD (1) and the levels' own canvases (5); the loading overlay above all
 
@@ -383,7 +394,7 @@ def hud():
     # panel leaves no banner over the HUD).
     win = panel("Win", "Well done!", [
         obj("Earnings", None, [rect(c, c, [0, -100], [600, 60]), comp("Text", {"text": "", "fontSize": 32})]),
-        button("Next", "Next", [call(GM, GM, "Next")], c, c, [0, 40]),
+        button("Next", "Next", [call(GM, GM, "Next")], c, c, [0, 40], extra=[role(primary=True)]),
         button("Restart", "Replay", [call(GM, GM, "Restart")], c, c, [-280, 150]),
         button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 150]),
         button("FreeCash", "Free cash", [call(GM, GM, "FreeCash_Fun")], c, c, [0, 150])],
@@ -391,18 +402,21 @@ def hud():
     # The extra-time offer is made once: either answer takes its button off the fail panel.
     used = set_active("HUD/Fail/ExtraTime", False)
     fail = panel("Fail", "Time is up", [
-        button("ExtraTime", "Extra time", [call(GM, GM, "ExtraTimeFunction")], c, c, [0, 0]),
+        button("ExtraTime", "Extra time", [call(GM, GM, "ExtraTimeFunction")], c, c, [0, 0], extra=[role(primary=True)]),
         button("Restart", "Retry", [call(GM, GM, "Restart")], c, c, [-280, 130]),
         button("Skip", "Skip level", [call(GM, GM, "SkipYes")], c, c, [0, 130]),
         button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [280, 130])],
         colour="#FFEBEE", size=(880, 480), extra=[comp("admobbanner")])
     extra = panel("Extra", "Thirty more seconds?", [
-        button("Yes", "Yes", [call(GM, GM, "ExtraTimeYes"), used, set_active("HUD/Fail", False)], c, c, [-160, 40]),
-        button("No", "No", [used, call(GM, GM, "ExtraTimeNo")], c, c, [160, 40])],
+        button("Yes", "Yes", [call(GM, GM, "ExtraTimeYes"), used, set_active("HUD/Fail", False)], c, c, [-160, 40],
+               extra=[role(primary=True)]),
+        button("No", "No", [used, call(GM, GM, "ExtraTimeNo")], c, c, [160, 40], extra=[role("back")])],
         colour="#E8F5E9", size=(600, 320))
     pause = panel("Pause", "Paused", [
-        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 40]),
-        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 40])],
+        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 40], extra=[role("resume", primary=True)]),
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 40]),
+        # The front end's own options (volume, window, interface); no call of the game's.
+        button("Options", "Options", [], c, c, [0, 120], (200, 64), "#546E7A", extra=[role("options")])],
         size=(600, 320), extra=[comp("nativebanner"), comp("admobbanner")])
     loading = obj("Loading", None, [comp("Canvas", {"sortOrder": PANEL_ORDER + 10}), rect([0, 0], [1, 1], [0, 0], [0, 0]),
                                     comp("Image", {"color": "#000000D0"})],
@@ -416,15 +430,17 @@ def hud():
                                         comp("TextEffect", {"effects": [{"name": "Typewriter", "charactersPerSecond": 60}]})])],
             active=False),
         button("ActionBtn", "Action", [call(GM, GM, "ActionBtn_Fun")], [1, 1], [1, 1], [-170, -300], (240, 120),
-               "#EF6C00", active=False, extra=[comp("TimelineController")]),
+               "#EF6C00", active=False, extra=[comp("TimelineController"), role("action")]),
         button("DriveButton", "Drive", [call("GameControl", "GameControl", "GetInVehicle"),
                                          call("GameControl", "GameControl", "GetOutVehicle")],
-               [1, 1], [1, 1], [-170, -450], (240, 100), "#1565C0", active=False),
-        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-70, 60], (90, 90), "#546E7A"),
+               [1, 1], [1, 1], [-170, -450], (240, 100), "#1565C0", active=False, extra=[role("drive")]),
+        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-70, 60], (90, 90), "#546E7A",
+               extra=[role("pause")]),
         obj("JoystickBase", None, [rect([0, 1], [0, 1], [170, -170], [240, 240]), comp("Image", {"color": "#00000040"})],
             [obj("Joystick", None, [rect(c, c, [0, 0], [120, 120]), comp("Image", {"color": "#FFFFFF80"}), comp("Joystick")])]),
         obj("CarControls", None, [rect([1, 1], [1, 1], [-200, -150], [300, 200]), comp("CarControls")], active=False),
-        button("SkipButton", "Skip", [], [1, 0], [1, 0], [-190, 60], (140, 70), "#37474F", active=False),
+        button("SkipButton", "Skip", [], [1, 0], [1, 0], [-190, 60], (140, 70), "#37474F", active=False,
+               extra=[role("back")]),
         win, fail, extra, pause, loading])
 
 

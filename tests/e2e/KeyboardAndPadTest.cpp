@@ -1,0 +1,161 @@
+// The shipped scenes played with only the keyboard, and with only a gamepad: the menus by their
+// focus, the dialogs by back and confirm, a level by walking keys or the stick and the action key,
+// and quitting from the main menu, which writes the progress.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ads/AdsFixture.h"
+#include "app/Controls.h"
+#include "app/FrontEndGate.h"
+#include "app/Script.h"
+#include "platform/Input.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "support/Run.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+// Level 0's walk from its spawn point to the children's bed (as the level script walks it).
+const char* kWalkToBed = R"({"walk": {"object": "Player", "to": "Levels/0/1", "within": 0.4, "timeout": 40,
+    "via": [[-8.6, -1.4], [-8.6, -0.2], [-9.0, 0.4], [-9.2, 4.6]]}})";
+
+struct OnlyKeysOrPad : ::testing::Test {
+    std::unique_ptr<World> world;
+    std::unique_ptr<app::FrontEndGate> gate;
+    std::unique_ptr<app::Controls> controls;
+
+    void SetUp() override {
+        ads_test::resetAdsState();
+        Input::reset();
+        World::Options o;
+        o.assetsRoot = std::string(NANADAY_SOURCE_DIR) + "/scenes";
+        auto host = std::make_unique<HeadlessHost>();
+        host->defaultPopupAnswer = std::nullopt;  // the player answers the popups, as in the window
+        o.host = std::move(host);
+        world = std::make_unique<World>(std::move(o));
+        gate = std::make_unique<app::FrontEndGate>(*world);
+        controls = std::make_unique<app::Controls>(*gate);
+        ASSERT_TRUE(world->loadSceneNow(world->assets().buildList().at(0)->name));
+    }
+    void TearDown() override {
+        controls.reset();
+        gate.reset();
+        world.reset();
+        Input::reset();
+        ads_test::resetAdsState();
+    }
+    app::ScriptResult run(const std::string& steps) {
+        std::string error;
+        auto script = app::Script::parse(Json::parse("{\"steps\": [" + steps + "]}"), "test", error);
+        if (!script) {
+            app::ScriptResult r;
+            r.ok = false;
+            r.failures = {error};
+            return r;
+        }
+        return script->run(*gate, *controls);
+    }
+    Steps play(const std::string& steps) { return run(steps).failures; }
+    Vec3 player() { return world->findByPath("Player")->transform().position(); }
+};
+
+}  // namespace
+
+TEST_F(OnlyKeysOrPad, TheKeyboardAloneAnswersTheDialogsWorksTheMenusAndPlaysALevel) {
+    ASSERT_EQ(play(R"(
+        {"until": {"scene": "Main Menu"}, "timeout": 8}, {"wait": 0.5},
+        {"expect": {"log": "Native popup: \"Like this game?\""}},
+        {"key": "escape"}, {"expect": {"log": "Remind Button pressed"}},
+        {"key": "escape"}, {"expect": {"log": "Native popup: \"Quit?\""}}, {"key": "escape"},
+        {"key": "tab"}, {"expect": {"focused": "UI/Play"}},
+        {"key": "tab"}, {"key": "tab", "holding": ["left shift"]}, {"expect": {"focused": "UI/Play"}},
+        {"key": "return"}, {"until": {"scene": "Character Selecton"}, "timeout": 6}, {"wait": 0.6},
+        {"key": "right"}, {"expect": {"focused": "UI/Select"}}, {"key": "return"},
+        {"until": {"scene": "LevelSelection"}, "timeout": 6}, {"wait": 1.5},
+        {"key": "down"}, {"expect": {"focused": "UI/Levels/Level0"}}, {"key": "return"},
+        {"expect": {"adOpen": true}}, {"key": "escape"}, {"expect": {"adOpen": false}},
+        {"until": {"scene": "GamePlay"}, "timeout": 6}, {"wait": 0.5},
+        {"expect": {"active": "HUD/SkipButton"}}, {"key": "escape"}, {"until": {"active": "HUD/JoystickBase"}, "timeout": 2})"),
+              Steps{})
+        << "Escape skips the opening cutscene";
+    EXPECT_FALSE(controls->quitRequested());
+
+    // The walking keys move the on-screen knob, and Nana with it.
+    Vec3 before = player();
+    controls->keyDown("a");
+    ASSERT_EQ(play(R"({"frames": 30})"), Steps{});
+    auto* stick = world->findByPath("HUD/JoystickBase/Joystick")->getComponent<Joystick>();
+    EXPECT_EQ(stick->direction(), Vec2(-1, 0)) << "the knob follows the key";
+    controls->keyUp("a");
+    ASSERT_EQ(play(R"({"frames": 1})"), Steps{});
+    EXPECT_GT(glm::length(player() - before), 0.5f);
+    EXPECT_EQ(stick->direction(), Vec2(0, 0));
+
+    // Escape pauses (and the pause's interstitial comes up: Escape closes it), and resumes; then
+    // the action key does the level's step and Enter takes the win panel's next level.
+    ASSERT_EQ(play(std::string(R"(
+        {"key": "escape"}, {"expect": {"active": "HUD/Pause"}}, {"expect": {"adOpen": true}},
+        {"key": "escape"}, {"expect": {"adOpen": false}}, {"key": "escape"}, {"expect": {"inactive": "HUD/Pause"}},
+        )") + kWalkToBed +
+                   R"(, {"until": {"active": "HUD/ActionBtn"}, "timeout": 3}, {"key": "e"},
+        {"until": {"active": "HUD/Win"}, "timeout": 15}, {"expect": {"setting": ["Cash", 600]}},
+        {"key": "return"}, {"expect": {"setting": ["CurentLevel", 1]}})"),
+              Steps{});
+}
+
+TEST_F(OnlyKeysOrPad, AGamepadAloneDoesTheSame) {
+    ASSERT_EQ(play(R"(
+        {"until": {"scene": "Main Menu"}, "timeout": 8}, {"wait": 0.5},
+        {"pad": "b"}, {"expect": {"log": "Remind Button pressed"}},
+        {"pad": "b"}, {"expect": {"log": "Native popup: \"Quit?\""}}, {"pad": "b"},
+        {"pad": "dpdown"}, {"expect": {"focused": "UI/Play"}}, {"pad": "a"},
+        {"until": {"scene": "Character Selecton"}, "timeout": 6}, {"wait": 0.6},
+        {"padHold": {"leftStick": [0.9, 0], "seconds": 0.1}}, {"expect": {"focused": "UI/Select"}}, {"pad": "a"},
+        {"until": {"scene": "LevelSelection"}, "timeout": 6}, {"wait": 1.5},
+        {"pad": "a"}, {"expect": {"adOpen": true}}, {"pad": "b"},
+        {"until": {"scene": "GamePlay"}, "timeout": 6}, {"wait": 0.5},
+        {"expect": {"active": "HUD/SkipButton"}}, {"pad": "b"}, {"until": {"active": "HUD/JoystickBase"}, "timeout": 2})"),
+              Steps{})
+        << "B skips the opening cutscene";
+    EXPECT_EQ(controls->padName(), "Script pad");
+
+    Vec3 before = player();
+    ASSERT_EQ(play(R"({"padHold": {"leftStick": [-1, 0], "seconds": 0.5}})"), Steps{});
+    EXPECT_GT(glm::length(player() - before), 0.5f) << "the left stick walks";
+
+    ASSERT_EQ(play(std::string(R"(
+        {"pad": "start"}, {"expect": {"active": "HUD/Pause"}}, {"expect": {"adOpen": true}},
+        {"pad": "b"}, {"expect": {"adOpen": false}}, {"pad": "start"}, {"expect": {"inactive": "HUD/Pause"}},
+        )") + kWalkToBed +
+                   R"(, {"until": {"active": "HUD/ActionBtn"}, "timeout": 3}, {"pad": "a"},
+        {"until": {"active": "HUD/Win"}, "timeout": 15}, {"expect": {"setting": ["Cash", 600]}},
+        {"pad": "a"}, {"expect": {"setting": ["CurentLevel", 1]}})"),
+              Steps{});
+}
+
+TEST(QuitFromTheMenu, AsksThenEndsTheRunCleanlyWithTheProgressWritten) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.path / "quit.json") << R"({"steps": [
+        {"until": {"scene": "Main Menu"}, "timeout": 8}, {"wait": 0.5}, {"press": "UI/FreeCash"},
+        {"key": "escape"}, {"key": "escape"}, {"expect": {"log": "Native popup: \"Quit?\""}}, {"key": "return"},
+        {"note": "not reached: the player quit"}]})";
+    std::string out;
+    int status = testing_support::runCommand(
+        std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --scenes-dir " + NANADAY_SOURCE_DIR +
+            "/scenes --save-dir " + dir.path.string() + " --script " + (dir.path / "quit.json").string() +
+            " --frames 600",
+        out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("The player quit the game"), std::string::npos) << out;
+    EXPECT_NE(out.find("7 steps, all held; the player quit"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not reached"), std::string::npos) << "the steps after the quit did not run";
+    std::ifstream settings(dir.path / "settings.json");
+    std::string text((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(text.find("\"Cash\": 300"), std::string::npos) << text;
+}
