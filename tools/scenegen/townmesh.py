@@ -235,6 +235,13 @@ def shop(a, x, z, w, d, seed, faces=1):
     a.p["glass"].box((x, 1.4, front + faces * 0.03), (w - 1.0, 2.0, 0.04), "#CFE8F3")
     a.p["fabric"].box((x, 2.7, front + faces * 0.6), (w - 0.6, 0.12, 1.2), awning)
     a.p["painted"].box((x, h - 0.7, front + faces * 0.05), (w * 0.7, 0.7, 0.08), mk.shade(awning, 0.8))
+    # Behind: a door, small windows and a parapet, so the back does not read as a blank box.
+    back = z - faces * d / 2
+    a.p["wood"].box((x + w / 4, 1.0, back - faces * 0.03), (0.9, 2.0, 0.04), "#5D4037", faces="z" if faces > 0 else "Z")
+    for k in range(int(w // 2.5)):
+        a.p["glass"].box((x - w / 2 + 1.2 + k * 2.5, h * 0.62, back - faces * 0.03), (0.9, 0.8, 0.04), "#C5DCE8",
+                         faces="z" if faces > 0 else "Z")
+    a.p["concrete"].box((x, h + 0.15, z), (w + 0.1, 0.3, d + 0.1), mk.shade(wall, 0.8), faces="xXzZY")
     a.solid(x - w / 2, x + w / 2, z - d / 2, z + d / 2, h)
 
 
