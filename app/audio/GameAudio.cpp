@@ -1,5 +1,6 @@
 #include "app/audio/GameAudio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Log.h"
@@ -29,7 +30,14 @@ GameAudio::Sink& GameAudio::addSink(bool offline) {
     };
     sink->pending = {
         bus(engine::SoundBus::Game, kGameLevel), bus(engine::SoundBus::Interface, kInterfaceLevel),
-        bus(engine::SoundBus::Music, kMusicLevel * world_.module<engine::AudioModule>().musicGain())};
+        bus(engine::SoundBus::Music,
+            kMusicLevel * world_.module<engine::AudioModule>().musicGain() * playerMusic_)};
+    if (playerMaster_ != 1) {
+        MixCommand c;
+        c.kind = MixCommand::Kind::Master;
+        c.gain = listener_ * playerMaster_;
+        sink->pending.push_back(c);
+    }
     if (held_) {
         MixCommand c;
         c.kind = MixCommand::Kind::PauseAll;
@@ -89,7 +97,8 @@ void GameAudio::translate(const engine::AudioCommand& c) {
         case K::MusicDuck:
             m.kind = MixCommand::Kind::BusGain;
             m.bus = uint8_t(engine::SoundBus::Music);
-            m.gain = kMusicLevel * c.volume;
+            duck_ = c.volume;
+            m.gain = kMusicLevel * duck_ * playerMusic_;
             break;
         case K::BusPause:
             m.kind = MixCommand::Kind::BusPause;
@@ -100,9 +109,30 @@ void GameAudio::translate(const engine::AudioCommand& c) {
             m.kind = MixCommand::Kind::Master;
             m.fade = listenerHeard_ ? 0.05f : 0.0f;
             listenerHeard_ = true;
+            listener_ = c.volume;
+            m.gain = listener_ * playerMaster_;
             break;
     }
     send(m);
+}
+
+void GameAudio::setPlayerVolumes(float master, float music) {
+    master = std::clamp(master, 0.0f, 1.0f);
+    music = std::clamp(music, 0.0f, 1.0f);
+    if (master == playerMaster_ && music == playerMusic_) return;
+    playerMaster_ = master;
+    playerMusic_ = music;
+    MixCommand m;
+    m.kind = MixCommand::Kind::Master;
+    m.gain = listener_ * playerMaster_;
+    m.fade = 0.05f;
+    send(m);
+    MixCommand b;
+    b.kind = MixCommand::Kind::BusGain;
+    b.bus = uint8_t(engine::SoundBus::Music);
+    b.gain = kMusicLevel * duck_ * playerMusic_;
+    b.fade = 0.05f;
+    send(b);
 }
 
 void GameAudio::afterFrame(float dt, bool held) {

@@ -47,6 +47,11 @@ public:
     // and the WAV output renders the frame. `held`: the window is minimised or a full-screen ad is
     // up (no game time passed), so everything holds.
     void afterFrame(float dt, bool held);
+    // The player's own volumes from the options overlay, 0..1: shares of everything (on top of
+    // the game's listener volume, its sound switch) and of the music (on top of its ducking).
+    // Changes slide like the sound switch's.
+    void setPlayerVolumes(float master, float music);
+
     // Finishes the WAV file; false when it could not be written completely.
     bool finish(std::string& error);
 
@@ -72,6 +77,8 @@ private:
     double frameDebt_ = 0;
     bool held_ = false;
     bool listenerHeard_ = false;
+    float listener_ = 1, duck_ = 1;                // what the game set last
+    float playerMaster_ = 1, playerMusic_ = 1;    // the player's options
     std::filesystem::path wavPath_;
 };
 

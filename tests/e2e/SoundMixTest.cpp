@@ -177,6 +177,25 @@ TEST(SoundMix, TheMenusSoundSwitchMutesTheMusicAndBringsItBack) {
     EXPECT_GT(levelDb(r.mix, 6.5, 9.0), -35) << "back";
 }
 
+// The player's volumes from the options overlay: half the master volume is 6 dB down, no music
+// volume silences the menu's music, and both come back.
+TEST(SoundMix, ThePlayersVolumesScaleTheMixAndTheMusic) {
+    Session s(0, "Main Menu");
+    ASSERT_TRUE(s.world);
+    s.runFor(3);
+    s.sound->setPlayerVolumes(0.5f, 1.0f);
+    s.runFor(3);
+    s.sound->setPlayerVolumes(1.0f, 0.0f);
+    s.runFor(3);
+    s.sound->setPlayerVolumes(1.0f, 1.0f);
+    s.runFor(3);
+    Mix r = s.finish(true);
+    double full = levelDb(r.mix, 1.5, 3.0), half = levelDb(r.mix, 4.5, 6.0);
+    EXPECT_NEAR(half, full - 6.02, 1.0) << "full " << full << " dB, half " << half << " dB";
+    EXPECT_LT(levelDb(r.mix, 6.5, 9.0), -120) << "the menu has only its music";
+    EXPECT_NEAR(levelDb(r.mix, 10.5, 12.0), full, 3.0) << "back";
+}
+
 // Under a cutscene the music dips; after it, it comes back.
 TEST(SoundMix, TheMusicIsDuckedUnderACutscene) {
     // Level 1's first cutscene comes two seconds in: the music starts at its full level for it.
