@@ -28,10 +28,10 @@ GameAudio::Sink& GameAudio::addSink(bool offline) {
         c.gain = gain;
         return c;
     };
-    sink->pending = {
-        bus(engine::SoundBus::Game, kGameLevel), bus(engine::SoundBus::Interface, kInterfaceLevel),
-        bus(engine::SoundBus::Music,
-            kMusicLevel * world_.module<engine::AudioModule>().musicGain() * playerMusic_)};
+    sink->pending = {bus(engine::SoundBus::Game, kGameLevel),
+                     bus(engine::SoundBus::Interface, kInterfaceLevel),
+                     bus(engine::SoundBus::Music,
+                         kMusicLevel * world_.module<engine::AudioModule>().musicGain() * playerMusic_)};
     if (playerMaster_ != 1) {
         MixCommand c;
         c.kind = MixCommand::Kind::Master;

@@ -77,8 +77,8 @@ private:
     double frameDebt_ = 0;
     bool held_ = false;
     bool listenerHeard_ = false;
-    float listener_ = 1, duck_ = 1;                // what the game set last
-    float playerMaster_ = 1, playerMusic_ = 1;    // the player's options
+    float listener_ = 1, duck_ = 1;             // what the game set last
+    float playerMaster_ = 1, playerMusic_ = 1;  // the player's options
     std::filesystem::path wavPath_;
 };
 
