@@ -314,7 +314,8 @@ void Controls::pointerDown(int id, engine::Vec2 p) {
     if (id < 0) hover_ = p;
     grabs_.erase(std::remove_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.id == id; }),
                  grabs_.end());
-    if (gate_.holding() || menu_.isOpen()) return;
+    // An ad, a popup or the options overlay has the pointer: the window's interface answers it.
+    if (gate_.holding() || modal()) return;
     Grab g;
     g.id = id;
     g.at = p;
