@@ -28,6 +28,9 @@
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
 #include "app/Runner.h"
+#include "app/render/FramePlan.h"
+#include "app/render/Pose.h"
+#include "app/render/Renderer.h"
 #include "app/Script.h"
 #include "app/UiInput.h"
 #include "app/audio/GameAudio.h"
@@ -47,226 +50,6 @@ namespace app {
 namespace {
 
 using engine::Vec3;
-
-struct Mesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
-};
-
-void pushTri(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c) {
-    Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-    for (Vec3 p : {a, b, c}) v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-}
-
-void pushSmooth(std::vector<float>& v, Vec3 p, Vec3 n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
-
-std::vector<float> boxMesh() {
-    std::vector<float> v;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float s : {-0.5f, 0.5f}) {
-            Vec3 n(0), u(0), w(0);
-            n[axis] = s * 2;
-            u[(axis + 1) % 3] = 0.5f;
-            w[(axis + 2) % 3] = 0.5f;
-            Vec3 c = n * 0.5f;
-            Vec3 a = c - u - w, b = c + u - w, d = c + u + w, e = c - u + w;
-            if (s > 0) {
-                pushTri(v, a, b, d);
-                pushTri(v, a, d, e);
-            } else {
-                pushTri(v, a, d, b);
-                pushTri(v, a, e, d);
-            }
-        }
-    return v;
-}
-
-// A lathe around y: radius r(t) and height y(t) for t in 0..1 from bottom to top.
-template <class R, class Y>
-std::vector<float> latheMesh(int rings, int segments, R radius, Y height) {
-    std::vector<float> v;
-    auto point = [&](int i, int j, Vec3& p, Vec3& n) {
-        float t = float(i) / float(rings);
-        float a = 2.0f * float(M_PI) * float(j) / float(segments);
-        float r = radius(t), y = height(t);
-        p = Vec3(r * std::cos(a), y, r * std::sin(a));
-        float dt = 1e-3f;
-        float dr = radius(std::min(1.0f, t + dt)) - radius(std::max(0.0f, t - dt));
-        float dy = height(std::min(1.0f, t + dt)) - height(std::max(0.0f, t - dt));
-        Vec3 radial(std::cos(a), 0, std::sin(a));
-        n = glm::length(Vec3(dy, -dr, 0)) > 0 ? glm::normalize(radial * dy - Vec3(0, dr, 0)) : Vec3(0, 1, 0);
-    };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            Vec3 p[4], n[4];
-            point(i, j, p[0], n[0]);
-            point(i + 1, j, p[1], n[1]);
-            point(i + 1, j + 1, p[2], n[2]);
-            point(i, j + 1, p[3], n[3]);
-            for (int k : {0, 2, 1, 0, 3, 2}) pushSmooth(v, p[k], n[k]);
-        }
-    return v;
-}
-
-std::vector<float> sphereMesh() {
-    return latheMesh(16, 24, [](float t) { return 0.5f * std::sin(float(M_PI) * t); },
-                     [](float t) { return -0.5f * std::cos(float(M_PI) * t); });
-}
-
-std::vector<float> capsuleMesh() {  // height 2, radius 0.5, like a default capsule collider
-    return latheMesh(24, 24,
-                     [](float t) {
-                         if (t < 0.25f) return 0.5f * std::sin(float(M_PI) * 2 * t);
-                         if (t > 0.75f) return 0.5f * std::sin(float(M_PI) * 2 * (1 - t));
-                         return 0.5f;
-                     },
-                     [](float t) {
-                         if (t < 0.25f) return -0.5f - 0.5f * std::cos(float(M_PI) * 2 * t);
-                         if (t > 0.75f) return 0.5f + 0.5f * std::cos(float(M_PI) * 2 * (1 - t));
-                         return -0.5f + 2.0f * (t - 0.25f);
-                     });
-}
-
-std::vector<float> cylinderMesh() {  // height 2, radius 0.5, with caps
-    std::vector<float> v = latheMesh(1, 24, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; });
-    for (int j = 0; j < 24; ++j) {
-        float a0 = 2.0f * float(M_PI) * float(j) / 24, a1 = 2.0f * float(M_PI) * float(j + 1) / 24;
-        for (float y : {-1.0f, 1.0f}) {
-            Vec3 c(0, y, 0), p0(0.5f * std::cos(a0), y, 0.5f * std::sin(a0)), p1(0.5f * std::cos(a1), y, 0.5f * std::sin(a1));
-            if (y > 0)
-                pushTri(v, c, p1, p0);
-            else
-                pushTri(v, c, p0, p1);
-        }
-    }
-    return v;
-}
-
-std::vector<float> planeMesh() {  // 10 x 10 units facing up
-    std::vector<float> v;
-    pushTri(v, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5});
-    pushTri(v, {-5, 0, -5}, {5, 0, 5}, {5, 0, -5});
-    return v;
-}
-
-Mesh upload(const std::vector<float>& data) {
-    Mesh m;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    m.count = GLsizei(data.size() / 6);
-    return m;
-}
-
-GLuint compile(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        engine::Log::error(std::string("Shader: ") + log);
-    }
-    return s;
-}
-
-class SceneRenderer {
-public:
-    SceneRenderer() {
-        const char* vs = R"(#version 330 core
-layout(location = 0) in vec3 pos;
-layout(location = 1) in vec3 normal;
-uniform mat4 mvp;
-uniform mat3 normalMatrix;
-out vec3 n;
-void main() { n = normalize(normalMatrix * normal); gl_Position = mvp * vec4(pos, 1.0); })";
-        const char* fs = R"(#version 330 core
-in vec3 n;
-uniform vec4 colour;
-uniform vec3 lightDir;
-uniform vec3 lightColour;
-out vec4 outColour;
-void main() {
-    float d = max(dot(normalize(n), -lightDir), 0.0);
-    outColour = vec4(colour.rgb * (0.35 + 0.65 * d * lightColour), colour.a);
-})";
-        program_ = glCreateProgram();
-        glAttachShader(program_, compile(GL_VERTEX_SHADER, vs));
-        glAttachShader(program_, compile(GL_FRAGMENT_SHADER, fs));
-        glLinkProgram(program_);
-        meshes_[engine::PrimitiveShape::Box] = upload(boxMesh());
-        meshes_[engine::PrimitiveShape::Sphere] = upload(sphereMesh());
-        meshes_[engine::PrimitiveShape::Capsule] = upload(capsuleMesh());
-        meshes_[engine::PrimitiveShape::Cylinder] = upload(cylinderMesh());
-        meshes_[engine::PrimitiveShape::Plane] = upload(planeMesh());
-    }
-
-    void draw(engine::World& world, int width, int height) {
-        engine::Camera* cam = engine::Camera::main();
-        if (!cam) {
-            auto all = engine::Camera::allCameras();
-            cam = all.empty() ? nullptr : all.front();
-        }
-        engine::Color sky{0.45f, 0.62f, 0.85f, 1};
-        if (auto m = engine::Sky::material()) sky = m->color;
-        glViewport(0, 0, width, height);
-        glClearColor(sky.r, sky.g, sky.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (!cam) return;
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);  // left-handed world: triangles wound for it appear clockwise
-        const engine::Transform& ct = cam->transform();
-        glm::mat4 view = glm::lookAtLH(ct.position(), ct.position() + ct.forward(), ct.up());
-        glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView()), float(width) / float(std::max(height, 1)),
-                                               cam->nearClipPlane(), cam->farClipPlane());
-        Vec3 lightDir(0.3f, -1.0f, 0.4f);
-        engine::Color lightColour = engine::Color::white();
-        if (auto* light = world.findComponent<engine::Light>()) {
-            lightDir = light->transform().forward();
-            lightColour = light->color();
-        }
-        glUseProgram(program_);
-        Vec3 ld = glm::normalize(lightDir);
-        glUniform3f(glGetUniformLocation(program_, "lightDir"), ld.x, ld.y, ld.z);
-        glUniform3f(glGetUniformLocation(program_, "lightColour"), lightColour.r, lightColour.g, lightColour.b);
-        GLint mvpLoc = glGetUniformLocation(program_, "mvp");
-        GLint nmLoc = glGetUniformLocation(program_, "normalMatrix");
-        GLint colLoc = glGetUniformLocation(program_, "colour");
-        for (auto* r : world.findComponents<engine::MeshRenderer>()) {
-            if (!r->isActiveAndEnabled()) continue;
-            const engine::Transform& t = r->transform();
-            glm::mat4 model = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()) *
-                              glm::scale(glm::mat4(1), t.lossyScale());
-            glm::mat4 mvp = proj * view * model;
-            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-            engine::Color c = engine::Color::white();
-            if (auto m = r->sharedMaterial()) c = m->color;
-            glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniformMatrix3fv(nmLoc, 1, GL_FALSE, glm::value_ptr(nm));
-            glUniform4f(colLoc, c.r, c.g, c.b, c.a);
-            const Mesh& mesh = meshes_[r->shape()];
-            glBindVertexArray(mesh.vao);
-            glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-        }
-        glBindVertexArray(0);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
-    }
-
-private:
-    GLuint program_ = 0;
-    std::map<engine::PrimitiveShape, Mesh> meshes_;
-};
 
 ImU32 toImColor(const engine::Color& c, float alpha = 1.0f) {
     return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
@@ -542,7 +325,12 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
             status = 1;
         } else {
             engine::World& world = *started;
-            SceneRenderer renderer;
+            std::string rendererError;
+            auto renderer = render::Renderer::create(render::GlslDialect::Core330, rendererError);
+            if (!renderer) engine::Log::error("Renderer: " + rendererError);
+            if (renderer && getenv("NO_SMOOTH")) renderer->setSmoothing(false);
+            render::FramePlanner planner;
+            render::PoseAnimator pose;
             UiPainter ui;
             FrontEndGate gate(world);
             audio::GameAudio sound(world, findScenesDir(options, exe));
@@ -637,7 +425,8 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 drawOverlays(world);
                 gate.sync();  // a press that opened an ad, an ad the player closed
                 ImGui::Render();
-                renderer.draw(world, w, h);
+                pose.update(world, dt);
+                if (renderer) renderer->render(planner.plan(world, &pose, w, h), nullptr, w, h, float(world.unscaledTime()));
                 ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
                 ++frame;
                 if (options.frames && frame >= *options.frames) {

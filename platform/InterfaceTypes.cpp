@@ -12,6 +12,7 @@ void registerInterfaceTypes() {
     Canvas::reflect();
     RectLayout::reflect();
     Text::reflect();
+    ProgressBar::reflect();
     CanvasGroup::reflect();
     Button::reflect();
     ButtonRole::reflect();

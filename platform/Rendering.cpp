@@ -1,6 +1,7 @@
 #include "platform/Rendering.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/MeshAsset.h"
 #include "platform/SceneObject.h"
@@ -190,7 +191,55 @@ void Camera::reflect() {
 }
 
 void Light::reflect() {
-    Reflect<Light>("Light").field("color", &Light::color_).field("intensity", &Light::intensity_).field("type", &Light::type_);
+    Reflect<Light>("Light")
+        .field("color", &Light::color_)
+        .field("intensity", &Light::intensity_)
+        .field("type", &Light::type_)
+        .field("range", &Light::range_);
+}
+
+void RenderSettings::onEnable() {
+    auto& m = world().module<RenderingModule>();
+    if (sky) m.sky = sky.ptr;
+    m.fogDensity = std::max(0.0f, fogDensity);
+    m.ambientIntensity = std::max(0.0f, ambientIntensity);
+}
+
+void RenderSettings::reflect() {
+    Reflect<RenderSettings>("RenderSettings")
+        .field("sky", &RenderSettings::sky)
+        .field("fogDensity", &RenderSettings::fogDensity)
+        .field("ambientIntensity", &RenderSettings::ambientIntensity);
+}
+
+void RenderingModule::sceneUnloaded() {
+    // A level's night sky must not follow the player into the menu or the next day level.
+    sky.reset();
+    fogDensity = RenderSettings::kDefaultFogDensity;
+    ambientIntensity = 1.0f;
+}
+
+// ---------------------------------------------------------------- materials
+
+namespace {
+constexpr std::pair<const char*, MaterialPattern> kPatterns[] = {
+    {"none", MaterialPattern::None},         {"wood", MaterialPattern::Wood},       {"tiles", MaterialPattern::Tiles},
+    {"grass", MaterialPattern::Grass},       {"road", MaterialPattern::Road},       {"fabric", MaterialPattern::Fabric},
+    {"wallpaper", MaterialPattern::Wallpaper}, {"brick", MaterialPattern::Brick},   {"carpet", MaterialPattern::Carpet},
+    {"water", MaterialPattern::Water},       {"leaves", MaterialPattern::Leaves},   {"roof", MaterialPattern::Roof},
+    {"concrete", MaterialPattern::Concrete}, {"metal", MaterialPattern::Metal},     {"stars", MaterialPattern::Stars}};
+}  // namespace
+
+const char* patternName(MaterialPattern p) {
+    for (auto& [n, v] : kPatterns)
+        if (v == p) return n;
+    return "none";
+}
+
+std::optional<MaterialPattern> patternFromName(std::string_view name) {
+    for (auto& [n, v] : kPatterns)
+        if (name == n) return v;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- assets
@@ -229,6 +278,15 @@ void registerRenderingAssets() {
                 return nullptr;
             }
             t->file = doc["file"].get<std::string>();
+            // A file name inside scenes/assets/texture/, nothing that climbs out of it.
+            std::filesystem::path f(t->file);
+            bool inside = !t->file.empty() && f.is_relative();
+            for (auto& part : f)
+                if (part == "..") inside = false;
+            if (!inside) {
+                error = "file: \"" + t->file + "\" must be a file name inside the texture folder";
+                return nullptr;
+            }
         }
         for (auto* key : {"width", "height"})
             if (doc.contains(key)) {
@@ -247,13 +305,63 @@ void registerRenderingAssets() {
         }
         auto m = std::make_shared<Material>();
         m->name = name;
-        if (doc.contains("color") && !readColor(doc["color"], m->color, error)) return nullptr;
-        if (doc.contains("mainTexture")) {
-            if (!doc["mainTexture"].is_string()) {
-                error = "mainTexture: expected the name of a texture";
+        auto number01 = [&](const char* key, float& out, float lo, float hi) {
+            const Json& v = doc[key];
+            if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
+                error = std::string(key) + ": expected a number from " + Json(lo).dump() + " to " + Json(hi).dump() + ", got " + v.dump();
+                return false;
+            }
+            out = v.get<float>();
+            return true;
+        };
+        for (auto& [key, value] : doc.items()) {
+            if (key == "color") {
+                if (!readColor(value, m->color, error)) return nullptr;
+            } else if (key == "mainTexture") {
+                if (!value.is_string()) {
+                    error = "mainTexture: expected the name of a texture";
+                    return nullptr;
+                }
+                m->mainTextureName = value.get<std::string>();
+            } else if (key == "pattern") {
+                auto p = value.is_string() ? patternFromName(value.get<std::string>()) : std::nullopt;
+                if (!p) {
+                    std::string names;
+                    for (auto& entry : kPatterns) names += std::string(names.empty() ? "" : ", ") + entry.first;
+                    error = "pattern: expected one of " + names + ", got " + value.dump();
+                    return nullptr;
+                }
+                m->pattern = *p;
+            } else if (key == "patternColor" || key == "horizonColor") {
+                Color c;
+                if (!readColor(value, c, error)) {
+                    error = key + error.substr(5);  // "color: ..." names the field it came from
+                    return nullptr;
+                }
+                (key == "patternColor" ? m->patternColor : m->horizonColor) = c;
+            } else if (key == "patternSpace") {
+                if (value == "world") m->patternSpace = PatternSpace::World;
+                else if (value == "object") m->patternSpace = PatternSpace::Object;
+                else {
+                    error = "patternSpace: expected \"world\" or \"object\", got " + value.dump();
+                    return nullptr;
+                }
+            } else if (key == "patternScale") {
+                if (!number01("patternScale", m->patternScale, 0.01f, 1000.0f)) return nullptr;
+            } else if (key == "specular") {
+                if (!number01("specular", m->specular, 0.0f, 1.0f)) return nullptr;
+            } else if (key == "emission") {
+                if (!number01("emission", m->emission, 0.0f, 1.0f)) return nullptr;
+            } else if (key == "doubleSided") {
+                if (!value.is_boolean()) {
+                    error = "doubleSided: expected true or false, got " + value.dump();
+                    return nullptr;
+                }
+                m->doubleSided = value.get<bool>();
+            } else {
+                error = "unknown field \"" + key + "\"";
                 return nullptr;
             }
-            m->mainTextureName = doc["mainTexture"].get<std::string>();
         }
         return m;
     });

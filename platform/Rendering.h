@@ -1,10 +1,14 @@
 #pragma once
 // Rendering data for the desktop front end to draw: cameras, mesh renderers of primitive shapes,
-// materials (colour, main texture) with per-renderer copies, textures by name, the sky material,
-// lights, sprite renderers with a tint, 3D text and skinned mesh renderers with blend-shape names.
+// materials (colour, texture, procedural pattern, shine, glow) with per-renderer copies, textures
+// by name, the sky material and the scene's render settings, lights, sprite renderers with a tint,
+// 3D text and skinned mesh renderers with blend-shape names.
 //
-// Assets: scenes/assets/texture/<name>.json {"file": "x.png", "width": 512, "height": 512},
-// scenes/assets/material/<name>.json {"color": "#RRGGBB" or [r,g,b,a], "mainTexture": "name"},
+// Assets: scenes/assets/texture/<name>.json {"file": "x.png", "width": 512, "height": 512} (the
+// PNG lies in scenes/assets/texture/; the front end reads it),
+// scenes/assets/material/<name>.json {"color": "#RRGGBB" or [r,g,b,a], "mainTexture": "name",
+// "pattern": "wood", "patternColor": ..., "patternScale": 1, "specular": 0, "emission": 0,
+// "doubleSided": false, "horizonColor": ...} (docs/scenes.md has the details),
 // scenes/assets/mesh/<name>.json: parts of indexed triangles and blend-shape names (format in
 // platform/MeshAsset.h and docs/scenes.md).
 //
@@ -14,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -34,13 +40,38 @@ struct Texture {
     int height = 0;
 };
 
+// A texture made in code for materials that name no texture file. "stars" is for sky materials.
+enum class MaterialPattern { None, Wood, Tiles, Grass, Road, Fabric, Wallpaper, Brick, Carpet, Water, Leaves, Roof, Concrete, Metal, Stars };
+
+// Where a pattern is laid: in world space (pieces that stay, so neighbours line up) or in the
+// object's own scaled space (things that move, so the pattern moves with them).
+enum class PatternSpace { World, Object };
+
+// The pattern's name in asset files ("none", "wood", ...), and back; nullopt for an unknown name.
+const char* patternName(MaterialPattern p);
+std::optional<MaterialPattern> patternFromName(std::string_view name);
+
 struct Material {
     static constexpr const char* assetKind = "material";
     std::string name;
-    Color color = Color::white();
+    Color color = Color::white();  // alpha below 1 draws transparent, casting no shadow
     std::shared_ptr<const Texture> mainTexture;
     std::string mainTextureName;  // as named in the asset; resolved by the front end when unset
     bool isCopy = false;          // a renderer's own copy
+    MaterialPattern pattern = MaterialPattern::None;
+    std::optional<Color> patternColor;  // unset: a darker shade of color
+    float patternScale = 1.0f;          // world units per repeat
+    PatternSpace patternSpace = PatternSpace::World;
+    float specular = 0.0f;              // 0..1
+    float emission = 0.0f;              // 0..1: glows whatever the light
+    bool doubleSided = false;
+    std::optional<Color> horizonColor;  // sky materials: the colour at the horizon (color is the zenith)
+
+    Color effectivePatternColor() const {
+        if (patternColor) return *patternColor;
+        return {color.r * 0.62f, color.g * 0.62f, color.b * 0.62f, color.a};
+    }
+    bool transparent() const { return color.a < 0.999f; }
 
     void setMainTexture(std::shared_ptr<const Texture> t) {
         mainTexture = std::move(t);
@@ -137,6 +168,7 @@ public:
     PrimitiveShape shape() const { return shape_; }
     void setShape(PrimitiveShape s) { shape_ = s; }
     const Mesh* mesh() const { return mesh_.get(); }
+    const std::shared_ptr<const Mesh>& meshAsset() const { return mesh_.ptr; }
     void setMesh(std::shared_ptr<const Mesh> m) { mesh_.ptr = std::move(m); }
     static void reflect();
 
@@ -196,12 +228,17 @@ private:
 };
 
 // Text placed in the 3D scene (number labels over doors).
+// Drawn facing the way its object faces; its line height in world units is 0.5 * characterSize
+// (times fontSize / 32 when fontSize is set).
 class Text3D : public Component {
 public:
     const std::string& text() const { return text_; }
     void setText(std::string t) { text_ = std::move(t); }
     const Color& color() const { return color_; }
     void setColor(const Color& c) { color_ = c; }
+    float characterSize() const { return characterSize_; }
+    int fontSize() const { return fontSize_; }
+    float lineHeight() const { return 0.5f * characterSize_ * (fontSize_ > 0 ? float(fontSize_) / 32.0f : 1.0f); }
     static void reflect();
 
 private:
@@ -249,20 +286,38 @@ public:
     float intensity() const { return intensity_; }
     void setIntensity(float i) { intensity_ = i; }
     LightType type() const { return type_; }
+    float range() const { return range_; }  // point and spot lights: the distance where the light ends
     static void reflect();
 
 private:
     Color color_ = Color::white();
     float intensity_ = 1.0f;
     LightType type_ = LightType::Directional;
+    float range_ = 10.0f;
 };
 
-// The world's rendering state: enabled cameras and the sky material.
+// The scene's look: its sky material (set when the object is enabled, so a level's own set-up
+// can replace it at start), fog and the strength of the light from sky and ground.
+class RenderSettings : public Component {
+public:
+    static constexpr float kDefaultFogDensity = 0.006f;
+    Asset<Material> sky;
+    float fogDensity = kDefaultFogDensity;      // exponential-squared fog per world unit; 0: none
+    float ambientIntensity = 1.0f;   // light from the sky and the ground
+    void onEnable() override;
+    static void reflect();
+};
+
+// The world's rendering state: enabled cameras, the sky material and the scene's settings. A scene
+// load drops the sky and the settings: each scene brings its own.
 class RenderingModule : public WorldModule {
 public:
     explicit RenderingModule(World&) {}
     std::vector<Camera*> cameras;
     std::shared_ptr<const Material> sky;
+    float fogDensity = RenderSettings::kDefaultFogDensity;
+    float ambientIntensity = 1.0f;
+    void sceneUnloaded() override;
 };
 
 // The scene's sky material, for game code.

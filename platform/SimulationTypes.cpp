@@ -25,6 +25,7 @@ void registerSimulationTypes() {
     FigurePose::reflect();
     Camera::reflect();
     Light::reflect();
+    RenderSettings::reflect();
     registerRenderingAssets();
     SoundSource::reflect();
     registerAudioAssets();

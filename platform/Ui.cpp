@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Contract.h"
 #include "platform/Log.h"
@@ -10,8 +11,34 @@
 
 namespace engine {
 
+float Canvas::scaleFactor(float screenWidth, float screenHeight) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1.0f;
+    float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    float logW = std::log2(screenWidth / referenceResolution.x), logH = std::log2(screenHeight / referenceResolution.y);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+float Canvas::scaleFactor() const {
+    World* w = World::current();
+    if (!w) return 1.0f;
+    return scaleFactor(static_cast<float>(w->host().screenWidth()), static_cast<float>(w->host().screenHeight()));
+}
+
+const Canvas* Canvas::governing(const SceneObject& o) {
+    const Canvas* nearest = nullptr;
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (auto* c = p->getComponent<Canvas>()) {
+            if (!nearest) nearest = c;
+            if (c->referenceResolution.x > 0 && c->referenceResolution.y > 0) return c;
+        }
+    return nearest;
+}
+
 void Canvas::reflect() {
-    Reflect<Canvas>("Canvas").field("sortOrder", &Canvas::sortOrder);
+    Reflect<Canvas>("Canvas")
+        .field("sortOrder", &Canvas::sortOrder)
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 
 ScreenRect RectLayout::rectIn(const ScreenRect& parent) const {
@@ -33,6 +60,11 @@ ScreenRect RectLayout::screenRect() const {
         parentRect.width = static_cast<float>(w->host().screenWidth());
         parentRect.height = static_cast<float>(w->host().screenHeight());
     }
+    // Lay out in the canvas's reference units, then scale to pixels.
+    const Canvas* canvas = Canvas::governing(sceneObject());
+    const float scale = canvas ? canvas->scaleFactor(parentRect.width, parentRect.height) : 1.0f;
+    parentRect.width /= scale;
+    parentRect.height /= scale;
     // The nearest ancestor with a layout, unless a canvas comes first.
     std::vector<const RectLayout*> chain{this};
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
@@ -40,13 +72,13 @@ ScreenRect RectLayout::screenRect() const {
         if (auto* l = o->getComponent<RectLayout>()) chain.push_back(l);
         if (o->getComponent<Canvas>()) break;
     }
-    if (sceneObject().getComponent<Canvas>()) return parentRect;
     ScreenRect r = parentRect;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if ((*it)->sceneObject().getComponent<Canvas>()) continue;  // a canvas spans the screen
-        r = (*it)->rectIn(r);
-    }
-    return r;
+    if (!sceneObject().getComponent<Canvas>())
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if ((*it)->sceneObject().getComponent<Canvas>()) continue;  // a canvas spans the screen
+            r = (*it)->rectIn(r);
+        }
+    return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
 }
 
 void RectLayout::reflect() {
@@ -56,6 +88,27 @@ void RectLayout::reflect() {
         .field("pivot", &RectLayout::pivot)
         .field("position", &RectLayout::position)
         .field("size", &RectLayout::size);
+}
+
+std::optional<float> ProgressBar::value() const {
+    const SceneObject* o = source.get();
+    const Text* t = o ? o->getComponent<Text>() : nullptr;
+    if (!t) return std::nullopt;
+    const std::string& s = t->text;
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    size_t start = i;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) ++i;
+    if (i == start || i >= s.size() || s[i] != '%') return std::nullopt;
+    float v = std::strtof(s.substr(start, i - start).c_str(), nullptr);
+    return std::clamp(v / 100.0f, 0.0f, 1.0f);
+}
+
+void ProgressBar::reflect() {
+    Reflect<ProgressBar>("ProgressBar")
+        .field("source", &ProgressBar::source)
+        .field("fillColor", &ProgressBar::fillColor)
+        .field("backColor", &ProgressBar::backColor);
 }
 
 std::string Text::visibleText() const {

@@ -6,7 +6,10 @@
 //
 // Layout coordinates are screen pixels with the origin at the top-left corner, x right, y down.
 // Anchors and pivot are fractions of the parent rectangle (0,0 = top-left, 1,1 = bottom-right).
+// A canvas with a reference resolution scales like a phone's canvas scaler: its layouts are
+// authored in reference units, and one unit is scaleFactor() pixels on the actual screen.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/EventList.h"
 #include "platform/FieldCodecs.h"
 #include "platform/Math.h"
+#include "platform/Ref.h"
 
 namespace engine {
 
@@ -30,6 +34,17 @@ struct ScreenRect {
 class Canvas : public Component {
 public:
     int sortOrder = 0;
+    Vec2 referenceResolution{0, 0};  // 0: layouts are in screen pixels
+    float matchWidthOrHeight = 0.5f;  // 0: scale with the width, 1: with the height, between: blend
+
+    // Pixels per layout unit on a screen of this size: the width and height ratios blended in log
+    // space, so a screen twice as wide and half as high keeps the scale at 0.5 match.
+    float scaleFactor(float screenWidth, float screenHeight) const;
+    // The same on the running world's screen.
+    float scaleFactor() const;
+    // The canvas whose scale applies to an object: the nearest one above (or on) it with a
+    // reference resolution, else the nearest one; null outside any canvas.
+    static const Canvas* governing(const SceneObject& o);
     static void reflect();
 };
 
@@ -46,6 +61,18 @@ public:
     ScreenRect rectIn(const ScreenRect& parent) const;
     // The rectangle on a screen of the host's size, through the layouts of the ancestors.
     ScreenRect screenRect() const;
+    static void reflect();
+};
+
+// A bar that fills with the percentage its source text shows ("45%" fills it to 0.45): the loading
+// read-out. A source without a number (or no source) draws the bar as busy.
+class ProgressBar : public Component {
+public:
+    Ref<SceneObject> source;  // the object with the Text to follow
+    Color fillColor{1.0f, 0.72f, 0.3f, 1.0f};
+    Color backColor{1.0f, 1.0f, 1.0f, 0.25f};
+    // 0..1, or nullopt when the source shows no percentage.
+    std::optional<float> value() const;
     static void reflect();
 };
 

@@ -1,0 +1,372 @@
+#include "app/render/Shaders.h"
+
+namespace app::render {
+
+std::string shaderSource(GlslDialect dialect, ShaderStage stage, std::string_view body, const std::vector<std::string>& defines) {
+    std::string s;
+    if (dialect == GlslDialect::Core330) {
+        s = "#version 330 core\n";
+    } else {
+        s = "#version 300 es\n";
+        s += stage == ShaderStage::Fragment ? "precision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+                                            : "precision highp float;\nprecision highp int;\n";
+    }
+    for (const auto& d : defines) s += "#define " + d + "\n";
+    s += body;
+    return s;
+}
+
+namespace shaders {
+
+// Lit, shadowed scene geometry. Light from the sun and the sky is worked out per vertex (the
+// world is low-poly and flat-faced, so this is exact on faces), the shadow, textures, patterns
+// and fog per pixel. Features are compiled in only where a material uses them (PATTERN, TEXTURE,
+// SPECULAR, EMISSION, FLOWING, DOUBLE_SIDED) or the frame has them (SHADOW, POINTS): software GL
+// runs every instruction of a shader for every pixel, so the common surface pays for nothing else.
+const char* const sceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
+uniform float uShadowNormalOffset;
+uniform vec4 uColor;
+uniform vec3 uTowardSun;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform vec3 uViewForward;
+out vec4 vAlbedo;
+out vec3 vAmbient;
+out float vSun;
+out float vDepth;
+#ifdef SHADOW
+out vec3 vShadow;
+#endif
+#ifdef DOUBLE_SIDED
+out vec3 vAmbientBack;
+out float vSunBack;
+#endif
+#ifdef TEXTURE
+out vec2 vUv;
+#endif
+#ifdef PATTERN
+uniform bool uPatternWorld;
+uniform vec3 uPatternColor;
+out vec3 vPatternPosition;
+out vec3 vPatternNormal;
+out vec3 vPatternAlbedo;
+#endif
+#if defined(SPECULAR) || defined(POINTS)
+out vec3 vWorld;
+out vec3 vNormal;
+#endif
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec3 scale = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Inverse transpose of rotation * scale, without a matrix inverse.
+    vec3 n = normalize(mat3(model) * (aNormal / max(scale * scale, vec3(1e-8))));
+    vAlbedo = uColor * vec4(aColor.rgb * aColor.rgb, aColor.a);
+    vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vSun = max(dot(n, uTowardSun), 0.0);
+    vDepth = dot(world.xyz - uEye, uViewForward);
+#ifdef SHADOW
+    vShadow = (uShadowViewProj * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz * 0.5 + 0.5;  // orthographic: w is 1
+#endif
+#ifdef DOUBLE_SIDED
+    vAmbientBack = mix(uAmbientGround, uAmbientSky, 0.5 - n.y * 0.5);
+    vSunBack = max(-dot(n, uTowardSun), 0.0);
+#endif
+#ifdef TEXTURE
+    vUv = aUv;
+#endif
+#ifdef PATTERN
+    // Patterns keep their world size on boxes of any size: world space for things that stay,
+    // scaled object space for things that move.
+    vPatternPosition = uPatternWorld ? world.xyz : aPosition * scale;
+    vPatternNormal = uPatternWorld ? n : aNormal;
+    vPatternAlbedo = uPatternColor * aColor.rgb * aColor.rgb;
+#endif
+#if defined(SPECULAR) || defined(POINTS)
+    vWorld = world.xyz;
+    vNormal = n;
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const sceneFragment = R"(
+in vec4 vAlbedo;
+in vec3 vAmbient;
+in float vSun;
+in float vDepth;
+uniform vec3 uSunColor;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 outColor;
+#ifdef SHADOW
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowBias;
+#endif
+#ifdef DOUBLE_SIDED
+in vec3 vAmbientBack;
+in float vSunBack;
+#endif
+#ifdef TEXTURE
+in vec2 vUv;
+uniform sampler2D uMainTexture;
+#endif
+#ifdef PATTERN
+in vec3 vPatternPosition;
+in vec3 vPatternNormal;
+in vec3 vPatternAlbedo;
+uniform float uPatternScale;
+uniform sampler2D uPatternTexture;
+uniform float uTime;
+#endif
+#if defined(SPECULAR) || defined(POINTS)
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec3 uEye;
+uniform vec3 uTowardSun;
+uniform vec3 uAmbientSky;
+#endif
+#ifdef SPECULAR
+uniform float uSpecular;
+#endif
+#ifdef POINTS
+uniform int uPointCount;
+uniform vec4 uPointPosition[4];
+uniform vec3 uPointColor[4];
+#endif
+#ifdef EMISSION
+uniform float uEmission;
+#endif
+
+#ifdef PATTERN
+// The pattern tile seen along the surface's main axis, blended with the next one where a round
+// surface turns between them.
+vec2 pattern(vec3 p, vec3 n) {
+    vec3 q = p / uPatternScale;
+#ifdef FLOWING
+    q += vec3(uTime * 0.031, 0.0, uTime * 0.017);
+#endif
+    vec3 a = abs(n);
+    vec2 uv1, uv2;
+    float w;
+    if (a.y >= a.x && a.y >= a.z) {
+        uv1 = q.xz;
+        uv2 = a.x > a.z ? q.zy : q.xy;
+        w = max(a.x, a.z) / a.y;
+    } else if (a.x >= a.z) {
+        uv1 = q.zy;
+        uv2 = a.y > a.z ? q.xz : q.xy;
+        w = max(a.y, a.z) / a.x;
+    } else {
+        uv1 = q.xy;
+        uv2 = a.y > a.x ? q.xz : q.zy;
+        w = max(a.x, a.y) / a.z;
+    }
+    // Explicit gradients: the second tap is taken only where needed, yet filters like the first.
+    vec2 t = textureGrad(uPatternTexture, uv1, dFdx(uv1), dFdy(uv1)).rg;
+    float blend = smoothstep(0.55, 1.0, w) * 0.5;
+    if (blend > 0.0) t = mix(t, textureGrad(uPatternTexture, uv2, dFdx(uv2), dFdy(uv2)).rg, blend);
+    return t;
+}
+#endif
+
+void main() {
+    vec4 base = vAlbedo;
+#ifdef TEXTURE
+    vec4 tex = texture(uMainTexture, vUv);
+    base *= vec4(tex.rgb * tex.rgb, tex.a);
+#endif
+    vec3 albedo = base.rgb;
+#ifdef PATTERN
+    vec2 t = pattern(vPatternPosition, vPatternNormal);
+    albedo = mix(albedo, vPatternAlbedo, t.x) * (0.6 + 0.8 * t.y);
+#endif
+    vec3 ambient = vAmbient;
+    float sun = vSun;
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) {
+        ambient = vAmbientBack;
+        sun = vSunBack;
+    }
+#endif
+    float shade = 1.0;
+#ifdef SHADOW
+    if (sun > 0.0 && abs(vShadow.x - 0.5) < 0.5 && abs(vShadow.y - 0.5) < 0.5 && vShadow.z < 1.0)
+        shade = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias));
+#endif
+    vec3 color = albedo * (ambient + uSunColor * (sun * shade));
+#if defined(SPECULAR) || defined(POINTS)
+    vec3 n = normalize(vNormal);
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) n = -n;
+#endif
+#endif
+#ifdef SPECULAR
+    vec3 v = normalize(uEye - vWorld);
+    vec3 h = normalize(uTowardSun + v);
+    color += uSunColor * (pow(max(dot(n, h), 0.0), mix(10.0, 140.0, uSpecular)) * uSpecular * shade * step(0.001, sun) * 0.6);
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    rim *= rim;
+    color += uAmbientSky * (rim * rim * uSpecular * 0.5);
+#endif
+#ifdef POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPosition[i].xyz - vWorld;
+        float len = length(d);
+        float fall = clamp(1.0 - len / uPointPosition[i].w, 0.0, 1.0);
+        color += albedo * uPointColor[i] * (max(dot(n, d / max(len, 1e-4)), 0.0) * fall * fall);
+    }
+#endif
+#ifdef EMISSION
+    color = mix(color, albedo * 1.7, uEmission);
+#endif
+    // A filmic curve that also encodes for the display.
+    vec3 x = max(color - 0.004, 0.0);
+    vec3 shown = (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
+    float fog = exp2(-uFogDensity * uFogDensity * vDepth * vDepth * 1.4427);
+    outColor = vec4(mix(uFogColor, shown, fog), base.a);
+}
+)";
+
+const char* const shadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
+)";
+
+const char* const shadowFragment = R"(
+void main() {}
+)";
+
+// Flat colour per vertex: the sky grid.
+const char* const colorVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+const char* const colorFragment = R"(
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+const char* const quadVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aKind;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out float vKind;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vKind = aKind;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+// Kinds: 0 a glyph (alpha from the font atlas), 1 a round badge, 2 a beam of light, 3 a sprite,
+// 4 a soft bright disc (sun, moon, stars).
+const char* const quadFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vKind;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    if (vKind < 0.5) {
+        outColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).a);
+    } else if (vKind < 1.5) {
+        float d = length(vUv * 2.0 - 1.0);
+        float disc = 1.0 - smoothstep(0.92, 1.0, d);
+        float ring = smoothstep(0.72, 0.8, d);
+        outColor = vec4(mix(vColor.rgb, vec3(1.0), ring * 0.85), vColor.a * disc);
+    } else if (vKind < 2.5) {
+        float x = vUv.x * 2.0 - 1.0;
+        float core = pow(max(1.0 - x * x, 0.0), 3.0);
+        float rise = pow(1.0 - vUv.y, 1.4) * smoothstep(0.0, 0.04, vUv.y);
+        outColor = vec4(mix(vColor.rgb, vec3(1.0), core * 0.5), vColor.a * core * rise);
+    } else if (vKind < 3.5) {
+        outColor = texture(uTexture, vUv) * vColor;
+    } else {
+        float d = length(vUv * 2.0 - 1.0);
+        float core = 1.0 - smoothstep(0.45, 0.6, d);
+        float halo = 1.0 - smoothstep(0.0, 1.0, d);
+        outColor = vec4(vColor.rgb, vColor.a * max(core, halo * halo * 0.35));
+    }
+    if (outColor.a < 0.004) discard;
+}
+)";
+
+const char* const fxaaVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Edge smoothing in one light pass: the luma of the four diagonal neighbours tells whether the
+// pixel sits on an edge and which way the edge runs; edge pixels are blended with samples taken
+// along it. Flat areas cost five unfiltered reads.
+const char* const fxaaFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 outColor;
+
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uScene, 0) - 1;
+    vec3 m = texelFetch(uScene, p, 0).rgb;
+    float lnw = luma(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float lne = luma(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float lsw = luma(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lse = luma(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lm = luma(m);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.05, hi * 0.15)) {
+        outColor = vec4(m, 1.0);
+        return;
+    }
+    // Across the edge the luma changes most; along it, least.
+    vec2 dir = vec2((lsw + lse) - (lnw + lne), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 inner = 0.5 * (texture(uScene, vUv - dir * (1.0 / 6.0)).rgb + texture(uScene, vUv + dir * (1.0 / 6.0)).rgb);
+    vec3 outer = inner * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lOuter = luma(outer);
+    outColor = vec4((lOuter < lo || lOuter > hi) ? inner : outer, 1.0);
+}
+)";
+
+}  // namespace shaders
+
+}  // namespace app::render
