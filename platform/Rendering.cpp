@@ -31,7 +31,11 @@ Json FieldCodec<PrimitiveShape>::write(PrimitiveShape v) {
 // ---------------------------------------------------------------- renderers
 
 Renderer::Renderer(const Renderer& o)
-    : Component(o), materialAssets_(o.materialAssets_), sortingOrder_(o.sortingOrder_), loaded_(o.loaded_), shared_(o.shared_) {
+    : Component(o),
+      materialAssets_(o.materialAssets_),
+      sortingOrder_(o.sortingOrder_),
+      loaded_(o.loaded_),
+      shared_(o.shared_) {
     if (o.copy_) {
         // A copied renderer keeps the look but gets a copy of its own.
         copy_ = std::make_shared<Material>(*o.copy_);
@@ -64,8 +68,10 @@ const std::vector<std::shared_ptr<const Material>>& Renderer::sharedMaterials() 
 void Renderer::setSharedMaterial(std::shared_ptr<const Material> m) {
     ensureMaterials();
     copy_.reset();
-    if (shared_.empty()) shared_.push_back(std::move(m));
-    else shared_[0] = std::move(m);
+    if (shared_.empty())
+        shared_.push_back(std::move(m));
+    else
+        shared_[0] = std::move(m);
 }
 
 Material& Renderer::material() {
@@ -75,8 +81,10 @@ Material& Renderer::material() {
         copy_ = base ? std::make_shared<Material>(*base) : std::make_shared<Material>();
         if (base) copy_->name = base->name + " (Instance)";
         copy_->isCopy = true;
-        if (shared_.empty()) shared_.push_back(copy_);
-        else shared_[0] = copy_;
+        if (shared_.empty())
+            shared_.push_back(copy_);
+        else
+            shared_[0] = copy_;
     }
     return *copy_;
 }
@@ -87,7 +95,9 @@ void MeshRenderer::reflect() {
     r.field("shape", &MeshRenderer::shape_).field("mesh", &MeshRenderer::mesh_);
 }
 
-int SkinnedMeshRenderer::blendShapeCount() const { return mesh_ ? int(mesh_->blendShapes.size()) : 0; }
+int SkinnedMeshRenderer::blendShapeCount() const {
+    return mesh_ ? int(mesh_->blendShapes.size()) : 0;
+}
 
 std::string SkinnedMeshRenderer::blendShapeName(int i) const {
     if (!mesh_ || i < 0 || i >= blendShapeCount()) return {};
@@ -223,11 +233,14 @@ void RenderingModule::sceneUnloaded() {
 
 namespace {
 constexpr std::pair<const char*, MaterialPattern> kPatterns[] = {
-    {"none", MaterialPattern::None},         {"wood", MaterialPattern::Wood},       {"tiles", MaterialPattern::Tiles},
-    {"grass", MaterialPattern::Grass},       {"road", MaterialPattern::Road},       {"fabric", MaterialPattern::Fabric},
-    {"wallpaper", MaterialPattern::Wallpaper}, {"brick", MaterialPattern::Brick},   {"carpet", MaterialPattern::Carpet},
-    {"water", MaterialPattern::Water},       {"leaves", MaterialPattern::Leaves},   {"roof", MaterialPattern::Roof},
-    {"concrete", MaterialPattern::Concrete}, {"metal", MaterialPattern::Metal},     {"stars", MaterialPattern::Stars}};
+    {"none", MaterialPattern::None},           {"wood", MaterialPattern::Wood},
+    {"tiles", MaterialPattern::Tiles},         {"grass", MaterialPattern::Grass},
+    {"road", MaterialPattern::Road},           {"fabric", MaterialPattern::Fabric},
+    {"wallpaper", MaterialPattern::Wallpaper}, {"brick", MaterialPattern::Brick},
+    {"carpet", MaterialPattern::Carpet},       {"water", MaterialPattern::Water},
+    {"leaves", MaterialPattern::Leaves},       {"roof", MaterialPattern::Roof},
+    {"concrete", MaterialPattern::Concrete},   {"metal", MaterialPattern::Metal},
+    {"stars", MaterialPattern::Stars}};
 }  // namespace
 
 const char* patternName(MaterialPattern p) {
@@ -249,7 +262,8 @@ bool readColor(const Json& j, Color& out, std::string& error) {
     struct NoContext : FieldContext {
         SceneObject* resolvePath(const std::string&) override { return nullptr; }
         SceneObject* resolvePrefab(const std::string&) override { return nullptr; }
-        std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&, std::string& e) override {
+        std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&,
+                                                 std::string& e) override {
             e = "no assets here";
             return nullptr;
         }
@@ -265,111 +279,121 @@ bool readColor(const Json& j, Color& out, std::string& error) {
 }  // namespace
 
 void registerRenderingAssets() {
-    AssetDB::registerKind("texture", [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
-        if (!doc.is_object()) {
-            error = "expected an object";
-            return nullptr;
-        }
-        auto t = std::make_shared<Texture>();
-        t->name = name;
-        if (doc.contains("file")) {
-            if (!doc["file"].is_string()) {
-                error = "file: expected a text";
+    AssetDB::registerKind(
+        "texture",
+        [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
+            if (!doc.is_object()) {
+                error = "expected an object";
                 return nullptr;
             }
-            t->file = doc["file"].get<std::string>();
-            // A file name inside scenes/assets/texture/, nothing that climbs out of it.
-            std::filesystem::path f(t->file);
-            bool inside = !t->file.empty() && f.is_relative();
-            for (auto& part : f)
-                if (part == "..") inside = false;
-            if (!inside) {
-                error = "file: \"" + t->file + "\" must be a file name inside the texture folder";
+            auto t = std::make_shared<Texture>();
+            t->name = name;
+            if (doc.contains("file")) {
+                if (!doc["file"].is_string()) {
+                    error = "file: expected a text";
+                    return nullptr;
+                }
+                t->file = doc["file"].get<std::string>();
+                // A file name inside scenes/assets/texture/, nothing that climbs out of it.
+                std::filesystem::path f(t->file);
+                bool inside = !t->file.empty() && f.is_relative();
+                for (auto& part : f)
+                    if (part == "..") inside = false;
+                if (!inside) {
+                    error = "file: \"" + t->file + "\" must be a file name inside the texture folder";
+                    return nullptr;
+                }
+            }
+            for (auto* key : {"width", "height"})
+                if (doc.contains(key)) {
+                    if (!doc[key].is_number_integer() || doc[key].get<int>() < 0) {
+                        error = std::string(key) + ": expected a whole number of pixels";
+                        return nullptr;
+                    }
+                    (std::string(key) == "width" ? t->width : t->height) = doc[key].get<int>();
+                }
+            return t;
+        });
+    AssetDB::registerKind(
+        "material",
+        [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
+            if (!doc.is_object()) {
+                error = "expected an object";
                 return nullptr;
             }
-        }
-        for (auto* key : {"width", "height"})
-            if (doc.contains(key)) {
-                if (!doc[key].is_number_integer() || doc[key].get<int>() < 0) {
-                    error = std::string(key) + ": expected a whole number of pixels";
+            auto m = std::make_shared<Material>();
+            m->name = name;
+            auto number = [&](const char* key, float& out, double lo, double hi, const char* range) {
+                const Json& v = doc[key];
+                if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
+                    error = std::string(key) + ": expected a number from " + range + ", got " + v.dump();
+                    return false;
+                }
+                out = v.get<float>();
+                return true;
+            };
+            for (auto& [key, value] : doc.items()) {
+                if (key == "color") {
+                    if (!readColor(value, m->color, error)) return nullptr;
+                } else if (key == "mainTexture") {
+                    if (!value.is_string()) {
+                        error = "mainTexture: expected the name of a texture";
+                        return nullptr;
+                    }
+                    m->mainTextureName = value.get<std::string>();
+                } else if (key == "pattern") {
+                    auto p = value.is_string() ? patternFromName(value.get<std::string>()) : std::nullopt;
+                    if (!p) {
+                        std::string names;
+                        for (auto& entry : kPatterns)
+                            names += std::string(names.empty() ? "" : ", ") + entry.first;
+                        error = "pattern: expected one of " + names + ", got " + value.dump();
+                        return nullptr;
+                    }
+                    m->pattern = *p;
+                } else if (key == "patternColor" || key == "horizonColor") {
+                    Color c;
+                    if (!readColor(value, c, error)) {
+                        error = key + error.substr(5);  // "color: ..." names the field it came from
+                        return nullptr;
+                    }
+                    (key == "patternColor" ? m->patternColor : m->horizonColor) = c;
+                } else if (key == "patternSpace") {
+                    if (value == "world")
+                        m->patternSpace = PatternSpace::World;
+                    else if (value == "object")
+                        m->patternSpace = PatternSpace::Object;
+                    else {
+                        error = "patternSpace: expected \"world\" or \"object\", got " + value.dump();
+                        return nullptr;
+                    }
+                } else if (key == "patternScale") {
+                    if (!number("patternScale", m->patternScale, 0.01, 1000.0, "0.01 to 1000"))
+                        return nullptr;
+                } else if (key == "specular") {
+                    if (!number("specular", m->specular, 0.0, 1.0, "0 to 1")) return nullptr;
+                } else if (key == "emission") {
+                    if (!number("emission", m->emission, 0.0, 1.0, "0 to 1")) return nullptr;
+                } else if (key == "doubleSided") {
+                    if (!value.is_boolean()) {
+                        error = "doubleSided: expected true or false, got " + value.dump();
+                        return nullptr;
+                    }
+                    m->doubleSided = value.get<bool>();
+                } else {
+                    error = "unknown field \"" + key + "\"";
                     return nullptr;
                 }
-                (std::string(key) == "width" ? t->width : t->height) = doc[key].get<int>();
             }
-        return t;
-    });
-    AssetDB::registerKind("material", [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
-        if (!doc.is_object()) {
-            error = "expected an object";
-            return nullptr;
-        }
-        auto m = std::make_shared<Material>();
-        m->name = name;
-        auto number01 = [&](const char* key, float& out, float lo, float hi) {
-            const Json& v = doc[key];
-            if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
-                error = std::string(key) + ": expected a number from " + Json(lo).dump() + " to " + Json(hi).dump() + ", got " + v.dump();
-                return false;
-            }
-            out = v.get<float>();
-            return true;
-        };
-        for (auto& [key, value] : doc.items()) {
-            if (key == "color") {
-                if (!readColor(value, m->color, error)) return nullptr;
-            } else if (key == "mainTexture") {
-                if (!value.is_string()) {
-                    error = "mainTexture: expected the name of a texture";
-                    return nullptr;
-                }
-                m->mainTextureName = value.get<std::string>();
-            } else if (key == "pattern") {
-                auto p = value.is_string() ? patternFromName(value.get<std::string>()) : std::nullopt;
-                if (!p) {
-                    std::string names;
-                    for (auto& entry : kPatterns) names += std::string(names.empty() ? "" : ", ") + entry.first;
-                    error = "pattern: expected one of " + names + ", got " + value.dump();
-                    return nullptr;
-                }
-                m->pattern = *p;
-            } else if (key == "patternColor" || key == "horizonColor") {
-                Color c;
-                if (!readColor(value, c, error)) {
-                    error = key + error.substr(5);  // "color: ..." names the field it came from
-                    return nullptr;
-                }
-                (key == "patternColor" ? m->patternColor : m->horizonColor) = c;
-            } else if (key == "patternSpace") {
-                if (value == "world") m->patternSpace = PatternSpace::World;
-                else if (value == "object") m->patternSpace = PatternSpace::Object;
-                else {
-                    error = "patternSpace: expected \"world\" or \"object\", got " + value.dump();
-                    return nullptr;
-                }
-            } else if (key == "patternScale") {
-                if (!number01("patternScale", m->patternScale, 0.01f, 1000.0f)) return nullptr;
-            } else if (key == "specular") {
-                if (!number01("specular", m->specular, 0.0f, 1.0f)) return nullptr;
-            } else if (key == "emission") {
-                if (!number01("emission", m->emission, 0.0f, 1.0f)) return nullptr;
-            } else if (key == "doubleSided") {
-                if (!value.is_boolean()) {
-                    error = "doubleSided: expected true or false, got " + value.dump();
-                    return nullptr;
-                }
-                m->doubleSided = value.get<bool>();
-            } else {
-                error = "unknown field \"" + key + "\"";
-                return nullptr;
-            }
-        }
-        return m;
-    });
-    AssetDB::registerKind("mesh", [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
-        auto m = std::make_shared<Mesh>();
-        if (!parseMeshAsset(doc, name, *m, error)) return nullptr;
-        return m;
-    });
+            return m;
+        });
+    AssetDB::registerKind(
+        "mesh",
+        [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
+            auto m = std::make_shared<Mesh>();
+            if (!parseMeshAsset(doc, name, *m, error)) return nullptr;
+            return m;
+        });
 }
 
 }  // namespace engine

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Assets.h"
@@ -41,7 +41,23 @@ struct Texture {
 };
 
 // A texture made in code for materials that name no texture file. "stars" is for sky materials.
-enum class MaterialPattern { None, Wood, Tiles, Grass, Road, Fabric, Wallpaper, Brick, Carpet, Water, Leaves, Roof, Concrete, Metal, Stars };
+enum class MaterialPattern {
+    None,
+    Wood,
+    Tiles,
+    Grass,
+    Road,
+    Fabric,
+    Wallpaper,
+    Brick,
+    Carpet,
+    Water,
+    Leaves,
+    Roof,
+    Concrete,
+    Metal,
+    Stars
+};
 
 // Where a pattern is laid: in world space (pieces that stay, so neighbours line up) or in the
 // object's own scaled space (things that move, so the pattern moves with them).
@@ -62,8 +78,8 @@ struct Material {
     std::optional<Color> patternColor;  // unset: a darker shade of color
     float patternScale = 1.0f;          // world units per repeat
     PatternSpace patternSpace = PatternSpace::World;
-    float specular = 0.0f;              // 0..1
-    float emission = 0.0f;              // 0..1: glows whatever the light
+    float specular = 0.0f;  // 0..1
+    float emission = 0.0f;  // 0..1: glows whatever the light
     bool doubleSided = false;
     std::optional<Color> horizonColor;  // sky materials: the colour at the horizon (color is the zenith)
 
@@ -238,7 +254,9 @@ public:
     void setColor(const Color& c) { color_ = c; }
     float characterSize() const { return characterSize_; }
     int fontSize() const { return fontSize_; }
-    float lineHeight() const { return 0.5f * characterSize_ * (fontSize_ > 0 ? float(fontSize_) / 32.0f : 1.0f); }
+    float lineHeight() const {
+        return 0.5f * characterSize_ * (fontSize_ > 0 ? float(fontSize_) / 32.0f : 1.0f);
+    }
     static void reflect();
 
 private:
@@ -259,6 +277,7 @@ public:
         far_ = farPlane;
     }
     float depth() const { return depth_; }
+    void setDepth(float d) { depth_ = d; }
 
     // The first enabled camera, in enable order, whose object is tagged "MainCamera"; else null.
     static Camera* main();
@@ -300,10 +319,10 @@ private:
 // can replace it at start), fog and the strength of the light from sky and ground.
 class RenderSettings : public Component {
 public:
-    static constexpr float kDefaultFogDensity = 0.006f;
+    static constexpr float kDefaultFogDensity = 0.01f;
     Asset<Material> sky;
-    float fogDensity = kDefaultFogDensity;      // exponential-squared fog per world unit; 0: none
-    float ambientIntensity = 1.0f;   // light from the sky and the ground
+    float fogDensity = kDefaultFogDensity;  // exponential-squared fog per world unit; 0: none
+    float ambientIntensity = 1.0f;          // light from the sky and the ground
     void onEnable() override;
     static void reflect();
 };
@@ -323,7 +342,9 @@ public:
 // The scene's sky material, for game code.
 struct Sky {
     static std::shared_ptr<const Material> material() { return World::get().module<RenderingModule>().sky; }
-    static void setMaterial(std::shared_ptr<const Material> m) { World::get().module<RenderingModule>().sky = std::move(m); }
+    static void setMaterial(std::shared_ptr<const Material> m) {
+        World::get().module<RenderingModule>().sky = std::move(m);
+    }
     static void setMaterial(const Asset<Material>& m) { setMaterial(m.ptr); }
 };
 

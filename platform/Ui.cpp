@@ -12,16 +12,19 @@
 namespace engine {
 
 float Canvas::scaleFactor(float screenWidth, float screenHeight) const {
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1.0f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        return 1.0f;
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    float logW = std::log2(screenWidth / referenceResolution.x), logH = std::log2(screenHeight / referenceResolution.y);
+    float logW = std::log2(screenWidth / referenceResolution.x),
+          logH = std::log2(screenHeight / referenceResolution.y);
     return std::exp2(logW + (logH - logW) * m);
 }
 
 float Canvas::scaleFactor() const {
     World* w = World::current();
     if (!w) return 1.0f;
-    return scaleFactor(static_cast<float>(w->host().screenWidth()), static_cast<float>(w->host().screenHeight()));
+    return scaleFactor(static_cast<float>(w->host().screenWidth()),
+                       static_cast<float>(w->host().screenHeight()));
 }
 
 const Canvas* Canvas::governing(const SceneObject& o) {

@@ -34,7 +34,7 @@ struct ScreenRect {
 class Canvas : public Component {
 public:
     int sortOrder = 0;
-    Vec2 referenceResolution{0, 0};  // 0: layouts are in screen pixels
+    Vec2 referenceResolution{0, 0};   // 0: layouts are in screen pixels
     float matchWidthOrHeight = 0.5f;  // 0: scale with the width, 1: with the height, between: blend
 
     // Pixels per layout unit on a screen of this size: the width and height ratios blended in log
