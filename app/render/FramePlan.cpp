@@ -39,7 +39,9 @@ glm::mat4 trs(const Pose& p) {
     return m;
 }
 
-float luminance(const glm::vec3& c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+float luminance(const glm::vec3& c) {
+    return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+}
 
 SkyLook skyLook(const engine::Material* sky) {
     SkyLook s;
@@ -50,7 +52,8 @@ SkyLook skyLook(const engine::Material* sky) {
     } else {
         // Haze at the horizon: a paler day sky, a faint glow under a dark one.
         glm::vec3 z(zenith.r, zenith.g, zenith.b);
-        glm::vec3 h = luminance(z) > 0.25f ? z + (glm::vec3(1) - z) * 0.55f : z * 1.8f + glm::vec3(0.03f, 0.04f, 0.07f);
+        glm::vec3 h =
+            luminance(z) > 0.25f ? z + (glm::vec3(1) - z) * 0.55f : z * 1.8f + glm::vec3(0.03f, 0.04f, 0.07f);
         s.horizon = toLinear({h.x, h.y, h.z, 1});
     }
     s.stars = sky && sky->pattern == engine::MaterialPattern::Stars;
@@ -78,7 +81,8 @@ ShadowView shadowView(const View& view, const glm::vec3& towardLight) {
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const float depth = s.depthRange;
-    glm::mat4 proj = glm::orthoLH_NO(c.x - half, c.x + half, c.y - half, c.y + half, c.z - depth, c.z + depth);
+    glm::mat4 proj =
+        glm::orthoLH_NO(c.x - half, c.x + half, c.y - half, c.y + half, c.z - depth, c.z + depth);
     s.viewProj = proj * lightView;
     return s;
 }
@@ -93,7 +97,8 @@ struct BatchKeyHash {
     size_t operator()(const BatchKey& k) const {
         size_t h = std::hash<const void*>()(k.material);
         h ^= std::hash<const void*>()(k.mesh.mesh) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        h ^= size_t(k.mesh.part) * 31 + size_t(k.mesh.shape) * 2 + size_t(k.large) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= size_t(k.mesh.part) * 31 + size_t(k.mesh.shape) * 2 + size_t(k.large) + 0x9e3779b9 + (h << 6) +
+             (h >> 2);
         return h;
     }
 };
@@ -121,7 +126,11 @@ public:
             } else if (auto* text = dynamic_cast<engine::Text3D*>(c.get())) {
                 if (!text->text().empty()) {
                     engine::Color col = text->color();
-                    plan_.labels.push_back({text->text(), w.position, w.rotation, {col.r, col.g, col.b, col.a}, text->lineHeight()});
+                    plan_.labels.push_back({text->text(),
+                                            w.position,
+                                            w.rotation,
+                                            {col.r, col.g, col.b, col.a},
+                                            text->lineHeight()});
                 }
             } else if (auto* light = dynamic_cast<engine::Light*>(c.get())) {
                 lamp(*light, w);
@@ -129,7 +138,9 @@ public:
                 if (!sprite->sprite().empty()) {
                     glm::mat4 model = trs(w);
                     engine::Color col = sprite->color();
-                    plan_.sprites.push_back({textureNamed(sprite->sprite()), model, {col.r, col.g, col.b, col.a},
+                    plan_.sprites.push_back({textureNamed(sprite->sprite()),
+                                             model,
+                                             {col.r, col.g, col.b, col.a},
                                              glm::length(w.position - plan_.view.eye)});
                 }
             }
@@ -142,7 +153,8 @@ public:
         for (auto& b : plan_.opaque) b.texture = textureOf(*b.material);
         for (auto& b : plan_.transparent) b.texture = textureOf(*b.material);
         std::erase_if(plan_.sprites, [](const Sprite& s) { return !s.texture; });
-        std::sort(plan_.sprites.begin(), plan_.sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+        std::sort(plan_.sprites.begin(), plan_.sprites.end(),
+                  [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
         for (auto& b : shadow_) plan_.shadowCasters.push_back(std::move(b));
         std::sort(plan_.opaque.begin(), plan_.opaque.end(), [](const Batch& a, const Batch& b) {
             if (a.large != b.large) return b.large;
@@ -151,12 +163,14 @@ public:
             if (a.mesh.part != b.mesh.part) return a.mesh.part < b.mesh.part;
             return a.mesh.shape < b.mesh.shape;
         });
-        std::sort(plan_.transparent.begin(), plan_.transparent.end(), [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
+        std::sort(plan_.transparent.begin(), plan_.transparent.end(),
+                  [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
         // The nearest lamps light the frame.
         std::sort(points_.begin(), points_.end(), [&](const PointLight& a, const PointLight& b) {
             return glm::length(a.position - plan_.view.eye) < glm::length(b.position - plan_.view.eye);
         });
-        for (size_t i = 0; i < points_.size() && i < size_t(kMaxPointLights); ++i) plan_.points.push_back(points_[i]);
+        for (size_t i = 0; i < points_.size() && i < size_t(kMaxPointLights); ++i)
+            plan_.points.push_back(points_[i]);
     }
 
 private:
@@ -165,7 +179,8 @@ private:
         auto it = textures_.find(name);
         if (it != textures_.end()) return it->second;
         std::string error;
-        auto t = std::static_pointer_cast<const engine::Texture>(world_.assets().asset("texture", name, error));
+        auto t =
+            std::static_pointer_cast<const engine::Texture>(world_.assets().asset("texture", name, error));
         return textures_[name] = t;
     }
     std::shared_ptr<const engine::Texture> textureOf(const engine::Material& m) {
@@ -218,12 +233,14 @@ private:
                     add(opaque_, opaqueIndex_, {key, mat, large}, mesh ? mr.meshAsset() : nullptr, model);
                 }
             }
-            if (shadowed && !mat->transparent()) add(shadow_, shadowIndex_, {key, nullptr, false}, mesh ? mr.meshAsset() : nullptr, model);
+            if (shadowed && !mat->transparent())
+                add(shadow_, shadowIndex_, {key, nullptr, false}, mesh ? mr.meshAsset() : nullptr, model);
         }
     }
 
-    static void add(std::vector<Batch>& list, std::unordered_map<BatchKey, size_t, BatchKeyHash>& index, const BatchKey& key,
-                    const std::shared_ptr<const engine::Mesh>& asset, const glm::mat4& model) {
+    static void add(std::vector<Batch>& list, std::unordered_map<BatchKey, size_t, BatchKeyHash>& index,
+                    const BatchKey& key, const std::shared_ptr<const engine::Mesh>& asset,
+                    const glm::mat4& model) {
         auto [it, fresh] = index.try_emplace(key, list.size());
         if (fresh) list.push_back(Batch{key.mesh, asset, key.material, nullptr, {}, 0, key.large});
         list[it->second].models.push_back(model);
@@ -271,7 +288,8 @@ bool Frustum::intersects(const glm::vec3& min, const glm::vec3& max) const {
     return true;
 }
 
-void transformBounds(const glm::mat4& m, const glm::vec3& min, const glm::vec3& max, glm::vec3& outMin, glm::vec3& outMax) {
+void transformBounds(const glm::mat4& m, const glm::vec3& min, const glm::vec3& max, glm::vec3& outMin,
+                     glm::vec3& outMax) {
     // Arvo's method: each axis of the matrix widens the box by its extreme contributions.
     glm::vec3 t(m[3]);
     outMin = outMax = t;
@@ -288,7 +306,8 @@ engine::Camera* viewCamera() {
     for (engine::Camera* c : engine::Camera::allCameras()) {
         if (!c->isActiveAndEnabled()) continue;
         if (!best || c->depth() > best->depth() ||
-            (c->depth() == best->depth() && c->sceneObject().compareTag("MainCamera") && !best->sceneObject().compareTag("MainCamera")))
+            (c->depth() == best->depth() && c->sceneObject().compareTag("MainCamera") &&
+             !best->sceneObject().compareTag("MainCamera")))
             best = c;
     }
     return best;
@@ -320,7 +339,8 @@ ScreenMarker placeMarker(const View& view, const glm::vec3& target, float margin
     if (glm::length(way) < 1e-4f) way = glm::vec2(0, 1);
     way = glm::normalize(way);
     float halfW = std::max(centre.x - margin, 1.0f), halfH = std::max(centre.y - margin, 1.0f);
-    float t = std::min(std::abs(way.x) > 1e-6f ? halfW / std::abs(way.x) : 1e9f, std::abs(way.y) > 1e-6f ? halfH / std::abs(way.y) : 1e9f);
+    float t = std::min(std::abs(way.x) > 1e-6f ? halfW / std::abs(way.x) : 1e9f,
+                       std::abs(way.y) > 1e-6f ? halfH / std::abs(way.y) : 1e9f);
     m.position = centre + way * t;
     m.angle = std::atan2(way.y, way.x);
     return m;
@@ -366,7 +386,8 @@ const FramePlan& FramePlanner::plan(engine::World& world, const PoseAnimator* po
     }
     v.aspect = float(v.width) / float(v.height);
     v.view = glm::lookAtLH(v.eye, v.eye + v.forward, v.up);
-    v.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(v.fovY, 1.0f, 179.0f)), v.aspect, v.nearPlane, v.farPlane);
+    v.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(v.fovY, 1.0f, 179.0f)), v.aspect, v.nearPlane,
+                                   v.farPlane);
     v.viewProj = v.proj * v.view;
     if (!cam) return p;
 
@@ -400,7 +421,8 @@ const FramePlan& FramePlanner::plan(engine::World& world, const PoseAnimator* po
             sm.label = mv.marker->label;
             sm.icon = mv.marker->icon;
             p.markers.push_back(sm);
-            if (glm::length(mv.worldPosition - v.eye) > 6.0f) p.beacons.push_back({mv.worldPosition, colour, 7.0f});
+            if (glm::length(mv.worldPosition - v.eye) > 6.0f)
+                p.beacons.push_back({mv.worldPosition, colour, 7.0f});
         }
     }
     return p;

@@ -36,7 +36,8 @@ struct Frustum {
 };
 
 // The world-space box around a local box under a model matrix.
-void transformBounds(const glm::mat4& model, const glm::vec3& min, const glm::vec3& max, glm::vec3& outMin, glm::vec3& outMax);
+void transformBounds(const glm::mat4& model, const glm::vec3& min, const glm::vec3& max, glm::vec3& outMin,
+                     glm::vec3& outMax);
 
 struct SunLight {
     bool present = false;
@@ -69,8 +70,8 @@ struct MeshKey {
 
 struct Batch {
     MeshKey mesh;
-    std::shared_ptr<const engine::Mesh> meshAsset;  // keeps the mesh alive for the GPU cache
-    const engine::Material* material = nullptr;     // null in the shadow pass
+    std::shared_ptr<const engine::Mesh> meshAsset;   // keeps the mesh alive for the GPU cache
+    const engine::Material* material = nullptr;      // null in the shadow pass
     std::shared_ptr<const engine::Texture> texture;  // the material's main texture, resolved by name
     std::vector<glm::mat4> models;
     float depth = 0;     // transparent batches: distance from the eye
@@ -92,8 +93,8 @@ struct Sprite {
 struct ShadowView {
     bool enabled = false;
     glm::mat4 viewProj{1};
-    float halfSize = 14;     // world units covered either side of the centre
-    float depthRange = 60;   // world units in front of and behind the centre along the light
+    float halfSize = 14;    // world units covered either side of the centre
+    float depthRange = 60;  // world units in front of and behind the centre along the light
 };
 
 inline constexpr int kShadowMapSize = 1024;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Vertex vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) { return Vertex{p, n, uv, {255, 255, 255, 255}}; }
+Vertex vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
+    return Vertex{p, n, uv, {255, 255, 255, 255}};
+}
 
 // Adds a triangle, turned so that it faces along its vertices' normals; degenerate ones are dropped.
 void addTriangle(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
@@ -87,9 +89,11 @@ void addCap(MeshData& m, float y, float r, int segments) {
     m.vertices.push_back(vertex({0, y, 0}, n, {0.5f, 0.5f}));
     for (int j = 0; j <= segments; ++j) {
         float a = 2.0f * kPi * float(j) / float(segments);
-        m.vertices.push_back(vertex({r * std::cos(a), y, r * std::sin(a)}, n, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}));
+        m.vertices.push_back(vertex({r * std::cos(a), y, r * std::sin(a)}, n,
+                                    {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}));
     }
-    for (int j = 0; j < segments; ++j) addTriangle(m, centre, centre + 1 + uint32_t(j), centre + 2 + uint32_t(j));
+    for (int j = 0; j < segments; ++j)
+        addTriangle(m, centre, centre + 1 + uint32_t(j), centre + 2 + uint32_t(j));
 }
 
 }  // namespace
@@ -98,10 +102,16 @@ void primitiveBounds(engine::PrimitiveShape shape, glm::vec3& min, glm::vec3& ma
     using engine::PrimitiveShape;
     switch (shape) {
         case PrimitiveShape::Box:
-        case PrimitiveShape::Sphere: min = glm::vec3(-0.5f), max = glm::vec3(0.5f); return;
+        case PrimitiveShape::Sphere:
+            min = glm::vec3(-0.5f), max = glm::vec3(0.5f);
+            return;
         case PrimitiveShape::Capsule:
-        case PrimitiveShape::Cylinder: min = {-0.5f, -1, -0.5f}, max = {0.5f, 1, 0.5f}; return;
-        case PrimitiveShape::Plane: min = {-5, 0, -5}, max = {5, 0, 5}; return;
+        case PrimitiveShape::Cylinder:
+            min = {-0.5f, -1, -0.5f}, max = {0.5f, 1, 0.5f};
+            return;
+        case PrimitiveShape::Plane:
+            min = {-5, 0, -5}, max = {5, 0, 5};
+            return;
     }
     min = glm::vec3(-0.5f), max = glm::vec3(0.5f);
 }
@@ -110,9 +120,13 @@ MeshData primitiveMesh(engine::PrimitiveShape shape) {
     using engine::PrimitiveShape;
     MeshData m;
     switch (shape) {
-        case PrimitiveShape::Box: m = box(); break;
+        case PrimitiveShape::Box:
+            m = box();
+            break;
         case PrimitiveShape::Sphere:
-            m = lathe(18, 28, [](float t) { return 0.5f * std::sin(kPi * t); }, [](float t) { return -0.5f * std::cos(kPi * t); });
+            m = lathe(
+                18, 28, [](float t) { return 0.5f * std::sin(kPi * t); },
+                [](float t) { return -0.5f * std::cos(kPi * t); });
             break;
         case PrimitiveShape::Capsule:  // height 2, radius 0.5, like a default capsule collider
             m = lathe(
@@ -129,17 +143,28 @@ MeshData primitiveMesh(engine::PrimitiveShape shape) {
                 });
             break;
         case PrimitiveShape::Cylinder: {  // height 2, radius 0.5, with caps
-            m = lathe(1, 28, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; });
+            m = lathe(
+                1, 28, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; });
             addCap(m, 1.0f, 0.5f, 28);
             addCap(m, -1.0f, 0.5f, 28);
             break;
         }
         case PrimitiveShape::Plane: {  // 10 x 10 units facing up
+            // A grid, not two triangles: what is worked out per vertex (light, the sky's sheen)
+            // then follows a plane scaled up to a whole lawn.
+            const int n = 16;
             glm::vec3 up(0, 1, 0);
-            m.vertices = {vertex({-5, 0, -5}, up, {0, 0}), vertex({5, 0, -5}, up, {1, 0}), vertex({5, 0, 5}, up, {1, 1}),
-                          vertex({-5, 0, 5}, up, {0, 1})};
-            addTriangle(m, 0, 1, 2);
-            addTriangle(m, 0, 2, 3);
+            for (int j = 0; j <= n; ++j)
+                for (int i = 0; i <= n; ++i) {
+                    float u = float(i) / float(n), v = float(j) / float(n);
+                    m.vertices.push_back(vertex({-5 + 10 * u, 0, -5 + 10 * v}, up, {u, v}));
+                }
+            auto at = [&](int i, int j) { return uint32_t(j * (n + 1) + i); };
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    addTriangle(m, at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                    addTriangle(m, at(i, j), at(i + 1, j + 1), at(i, j + 1));
+                }
             break;
         }
     }
@@ -152,25 +177,29 @@ MeshData meshPartData(const engine::MeshPart& part, std::string& error) {
     MeshData m;
     const size_t n = part.positions.size();
     if (part.normals.size() != n) {
-        error = "part \"" + part.name + "\": " + std::to_string(part.normals.size()) + " normals for " + std::to_string(n) + " positions";
+        error = "part \"" + part.name + "\": " + std::to_string(part.normals.size()) + " normals for " +
+                std::to_string(n) + " positions";
         return {};
     }
     if (!part.colors.empty() && part.colors.size() != n) {
-        error = "part \"" + part.name + "\": " + std::to_string(part.colors.size()) + " colours for " + std::to_string(n) + " positions";
+        error = "part \"" + part.name + "\": " + std::to_string(part.colors.size()) + " colours for " +
+                std::to_string(n) + " positions";
         return {};
     }
     if (!part.uvs.empty() && part.uvs.size() != n) {
-        error = "part \"" + part.name + "\": " + std::to_string(part.uvs.size()) + " texture coordinates for " + std::to_string(n) +
-                " positions";
+        error = "part \"" + part.name + "\": " + std::to_string(part.uvs.size()) +
+                " texture coordinates for " + std::to_string(n) + " positions";
         return {};
     }
     if (part.indices.size() % 3 != 0) {
-        error = "part \"" + part.name + "\": " + std::to_string(part.indices.size()) + " indices is not a whole number of triangles";
+        error = "part \"" + part.name + "\": " + std::to_string(part.indices.size()) +
+                " indices is not a whole number of triangles";
         return {};
     }
     for (uint32_t i : part.indices)
         if (i >= n) {
-            error = "part \"" + part.name + "\": index " + std::to_string(i) + " past the " + std::to_string(n) + " positions";
+            error = "part \"" + part.name + "\": index " + std::to_string(i) + " past the " +
+                    std::to_string(n) + " positions";
             return {};
         }
     m.vertices.reserve(n);

@@ -18,7 +18,9 @@ float tiled2(float u, float v, int fu, int fv, int seed) {
     return stb_perlin_noise3_seed(u * float(fu), v * float(fv), float(seed) * 1.7f, fu, fv, 0, seed);
 }
 
-float tiled(float u, float v, int freq, int seed) { return tiled2(u, v, freq, freq, seed); }
+float tiled(float u, float v, int freq, int seed) {
+    return tiled2(u, v, freq, freq, seed);
+}
 
 float fbm(float u, float v, int freq, int octaves, int seed) {
     float sum = 0, amp = 1, norm = 0;
@@ -42,7 +44,9 @@ float smooth(float e0, float e1, float x) {
 }
 
 // Distance to the nearest edge of a cell, in cell units (0 on the edge, 0.5 in the middle).
-float edgeDistance(float f) { return std::min(f, 1.0f - f); }
+float edgeDistance(float f) {
+    return std::min(f, 1.0f - f);
+}
 
 struct Texel {
     float mix;     // 0..1
@@ -61,7 +65,8 @@ Texel wood(float u, float v) {
     float grain = fbm(u, v, 4, 3, 3) * 2.0f;
     float rings = 0.5f + 0.5f * std::sin((inRow * 3.0f + grain + hash(row, 1, 5) * 4.0f) * kTau);
     float fine = tiled2(u, v, 64, 16, 9);
-    float seam = std::max(1.0f - smooth(0.0f, 0.035f, edgeDistance(inRow)), 1.0f - smooth(0.0f, 0.006f, edgeDistance(along)));
+    float seam = std::max(1.0f - smooth(0.0f, 0.035f, edgeDistance(inRow)),
+                          1.0f - smooth(0.0f, 0.006f, edgeDistance(along)));
     float mix = std::clamp(0.15f + 0.45f * rings * rings + 0.15f * fine, 0.0f, 1.0f);
     mix = std::max(mix, seam);
     return {mix, 0.5f + (hash(row, 2, 7) - 0.5f) * 0.22f + fine * 0.05f};
@@ -133,7 +138,8 @@ Texel brick(float u, float v) {
     float mortar = 1.0f - smooth(0.03f, 0.05f, d);
     float rough = fbm(u, v, 16, 2, 71);
     int key = (col % perRow + perRow) % perRow;
-    return {mortar, 0.5f + (hash(key, row, 72) - 0.5f) * 0.3f + rough * 0.12f + (smooth(0.05f, 0.12f, d) - 1.0f) * 0.1f};
+    return {mortar, 0.5f + (hash(key, row, 72) - 0.5f) * 0.3f + rough * 0.12f +
+                        (smooth(0.05f, 0.12f, d) - 1.0f) * 0.1f};
 }
 
 Texel carpet(float u, float v) {
@@ -170,14 +176,16 @@ Texel roof(float u, float v) {
     float gap = 1.0f - smooth(0.0f, 0.04f, edgeDistance(inCol));
     float grain = tiled(u, v, 32, 111) * 0.08f;
     int key = (col % perRow + perRow) % perRow;
-    return {std::clamp(std::max(shadow * 0.8f, gap * 0.6f), 0.0f, 1.0f), 0.5f + (hash(key, row, 112) - 0.5f) * 0.16f + grain};
+    return {std::clamp(std::max(shadow * 0.8f, gap * 0.6f), 0.0f, 1.0f),
+            0.5f + (hash(key, row, 112) - 0.5f) * 0.16f + grain};
 }
 
 Texel concrete(float u, float v) {
     float blotch = fbm(u, v, 4, 4, 121);
     float pits = smooth(0.45f, 0.6f, tiled(u, v, 128, 122));
     float seam = 1.0f - smooth(0.0f, 0.008f, std::min(edgeDistance(u), edgeDistance(v)));
-    return {std::clamp(0.2f + blotch * 0.35f + pits * 0.5f + seam, 0.0f, 1.0f), 0.5f + tiled(u, v, 64, 123) * 0.08f};
+    return {std::clamp(0.2f + blotch * 0.35f + pits * 0.5f + seam, 0.0f, 1.0f),
+            0.5f + tiled(u, v, 64, 123) * 0.08f};
 }
 
 Texel metal(float u, float v) {
@@ -198,21 +206,48 @@ PatternImage makePattern(engine::MaterialPattern pattern, int size) {
             float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
             Texel t{};
             switch (pattern) {
-                case MaterialPattern::Wood: t = wood(u, v); break;
-                case MaterialPattern::Tiles: t = tiles(u, v); break;
-                case MaterialPattern::Grass: t = grass(u, v); break;
-                case MaterialPattern::Road: t = road(u, v); break;
-                case MaterialPattern::Fabric: t = fabric(u, v); break;
-                case MaterialPattern::Wallpaper: t = wallpaper(u, v); break;
-                case MaterialPattern::Brick: t = brick(u, v); break;
-                case MaterialPattern::Carpet: t = carpet(u, v); break;
-                case MaterialPattern::Water: t = water(u, v); break;
-                case MaterialPattern::Leaves: t = leaves(u, v); break;
-                case MaterialPattern::Roof: t = roof(u, v); break;
-                case MaterialPattern::Concrete: t = concrete(u, v); break;
-                case MaterialPattern::Metal: t = metal(u, v); break;
+                case MaterialPattern::Wood:
+                    t = wood(u, v);
+                    break;
+                case MaterialPattern::Tiles:
+                    t = tiles(u, v);
+                    break;
+                case MaterialPattern::Grass:
+                    t = grass(u, v);
+                    break;
+                case MaterialPattern::Road:
+                    t = road(u, v);
+                    break;
+                case MaterialPattern::Fabric:
+                    t = fabric(u, v);
+                    break;
+                case MaterialPattern::Wallpaper:
+                    t = wallpaper(u, v);
+                    break;
+                case MaterialPattern::Brick:
+                    t = brick(u, v);
+                    break;
+                case MaterialPattern::Carpet:
+                    t = carpet(u, v);
+                    break;
+                case MaterialPattern::Water:
+                    t = water(u, v);
+                    break;
+                case MaterialPattern::Leaves:
+                    t = leaves(u, v);
+                    break;
+                case MaterialPattern::Roof:
+                    t = roof(u, v);
+                    break;
+                case MaterialPattern::Concrete:
+                    t = concrete(u, v);
+                    break;
+                case MaterialPattern::Metal:
+                    t = metal(u, v);
+                    break;
                 case MaterialPattern::None:
-                case MaterialPattern::Stars: break;
+                case MaterialPattern::Stars:
+                    break;
             }
             uint8_t* p = &img.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
             p[0] = uint8_t(std::lround(std::clamp(t.mix, 0.0f, 1.0f) * 255.0f));

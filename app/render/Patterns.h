@@ -12,8 +12,8 @@
 namespace app::render {
 
 struct PatternImage {
-    int size = 0;                // width and height in pixels
-    std::vector<uint8_t> rgba;   // size * size * 4
+    int size = 0;               // width and height in pixels
+    std::vector<uint8_t> rgba;  // size * size * 4
 };
 
 // An empty image for MaterialPattern::None and Stars (the sky draws its stars itself).

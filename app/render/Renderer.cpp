@@ -3,11 +3,11 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -43,18 +43,21 @@ GLuint compileShader(GLenum kind, const std::string& src, const char* label, std
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader ") + label + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " + log;
+        error = std::string("shader ") + label + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+                ": " + log;
         glDeleteShader(s);
         return 0;
     }
     return s;
 }
 
-bool linkWith(Program& p, GlslDialect d, const char* vs, const char* fs, const std::vector<std::string>& defines, const char* label,
-              std::string& error) {
-    GLuint v = compileShader(GL_VERTEX_SHADER, shaderSource(d, ShaderStage::Vertex, vs, defines), label, error);
+bool linkWith(Program& p, GlslDialect d, const char* vs, const char* fs,
+              const std::vector<std::string>& defines, const char* label, std::string& error) {
+    GLuint v =
+        compileShader(GL_VERTEX_SHADER, shaderSource(d, ShaderStage::Vertex, vs, defines), label, error);
     if (!v) return false;
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaderSource(d, ShaderStage::Fragment, fs, defines), label, error);
+    GLuint f =
+        compileShader(GL_FRAGMENT_SHADER, shaderSource(d, ShaderStage::Fragment, fs, defines), label, error);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -96,8 +99,11 @@ public:
     }
     void end() {
         if (!on_ || ++frames_ < 100) return;
-        std::fprintf(stderr, "render ms per frame: shadow %.2f, opaque %.2f, sky %.2f, transparent and quads %.2f, smoothing %.2f\n",
-                     sums_[0] / frames_, sums_[1] / frames_, sums_[2] / frames_, sums_[3] / frames_, sums_[4] / frames_);
+        std::fprintf(stderr,
+                     "render ms per frame: shadow %.2f, opaque %.2f, sky %.2f, transparent and quads %.2f, "
+                     "smoothing %.2f\n",
+                     sums_[0] / frames_, sums_[1] / frames_, sums_[2] / frames_, sums_[3] / frames_,
+                     sums_[4] / frames_);
         sums_ = {};
         frames_ = 0;
     }
@@ -105,7 +111,8 @@ public:
 private:
     static double now() {
         glFinish();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
     bool on_;
     double last_ = 0;
@@ -154,7 +161,8 @@ class GlRenderer final : public Renderer {
 public:
     bool init(GlslDialect d, std::string& error) {
         dialect_ = d;
-        if (!sceneProgram(0) || !link(shadow_, d, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
+        if (!sceneProgram(0) ||
+            !link(shadow_, d, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
             !link(sky_, d, shaders::colorVertex, shaders::colorFragment, "sky", error) ||
             !link(quad_, d, shaders::quadVertex, shaders::quadFragment, "quad", error) ||
             !link(fxaa_, d, shaders::fxaaVertex, shaders::fxaaFragment, "fxaa", error)) {
@@ -167,8 +175,9 @@ public:
         glUniform1i(fxaa_["uScene"], 0);
         glUseProgram(0);
 
-        for (auto shape : {engine::PrimitiveShape::Box, engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Capsule,
-                           engine::PrimitiveShape::Cylinder, engine::PrimitiveShape::Plane})
+        for (auto shape :
+             {engine::PrimitiveShape::Box, engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Capsule,
+              engine::PrimitiveShape::Cylinder, engine::PrimitiveShape::Plane})
             primitives_[size_t(shape)] = upload(primitiveMesh(shape));
         glGenBuffers(1, &instanceBuffer_);
         glGenVertexArrays(1, &emptyVao_);
@@ -179,22 +188,28 @@ public:
         glBindVertexArray(quadVao_);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, kind)));
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, kind)));
         // The sky grid's vertex layout.
         glGenVertexArrays(1, &skyVao_);
         glGenBuffers(1, &skyBuffer_);
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), reinterpret_cast<void*>(offsetof(SkyVertex, ndc)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex),
+                              reinterpret_cast<void*>(offsetof(SkyVertex, ndc)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SkyVertex), reinterpret_cast<void*>(offsetof(SkyVertex, color)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SkyVertex),
+                              reinterpret_cast<void*>(offsetof(SkyVertex, color)));
         glBindVertexArray(0);
 
         uint8_t white[4] = {255, 255, 255, 255};
@@ -207,7 +222,8 @@ public:
         // its reads are most of a frame's cost.
         glGenTextures(1, &shadowMap_);
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -257,10 +273,15 @@ public:
 
     RenderStats stats() const override { return stats_; }
 
+    unsigned texture(const engine::Texture& t, const std::string& folder) override {
+        return fileTexture(&t, folder);
+    }
+
     void setSmoothing(bool on) override { smoothing_ = on; }
     bool smoothing() const override { return smoothing_; }
 
-    void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time, unsigned target) override {
+    void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time,
+                unsigned target) override {
         stats_ = {};
         ++frame_;
         width = std::max(width, 1);
@@ -322,7 +343,8 @@ public:
         profile_.end();
         if (!checkedErrors_) {
             checkedErrors_ = true;
-            if (GLenum e = glGetError(); e != GL_NO_ERROR) engine::Log::warning("Renderer: GL error " + std::to_string(e) + " in the first frame");
+            if (GLenum e = glGetError(); e != GL_NO_ERROR)
+                engine::Log::warning("Renderer: GL error " + std::to_string(e) + " in the first frame");
         }
     }
 
@@ -334,21 +356,27 @@ private:
         glGenBuffers(1, &m.ibo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
         for (GLuint i = 4; i < 8; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribDivisor(i, 1);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         m.indexCount = GLsizei(data.indices.size());
         return m;
@@ -377,7 +405,9 @@ private:
             for (size_t i = 0; i < b.mesh.mesh->parts.size(); ++i) {
                 std::string error;
                 MeshData data = meshPartData(b.mesh.mesh->parts[i], error);
-                if (!error.empty()) engine::Log::error("Mesh \"" + b.mesh.mesh->name + "\": " + error + "; the part is not drawn");
+                if (!error.empty())
+                    engine::Log::error("Mesh \"" + b.mesh.mesh->name + "\": " + error +
+                                       "; the part is not drawn");
                 e.parts.push_back(upload(data));
             }
             it = meshes_.emplace(b.mesh.mesh, std::move(e)).first;
@@ -410,7 +440,8 @@ private:
         if (i >= patterns_.size()) return neutralPattern_;
         if (!patterns_[i]) {
             PatternImage img = makePattern(p);
-            patterns_[i] = img.size ? texture2D(img.size, img.size, img.rgba.data(), true, true) : neutralPattern_;
+            patterns_[i] =
+                img.size ? texture2D(img.size, img.size, img.rgba.data(), true, true) : neutralPattern_;
         }
         return patterns_[i];
     }
@@ -425,7 +456,8 @@ private:
         unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
         if (!px) {
             engine::Log::warning("Texture \"" + t->name + "\": cannot read " + path + " (" +
-                                 (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason") + "); drawing its material's colour");
+                                 (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason") +
+                                 "); drawing its material's colour");
         } else {
             f.id = texture2D(w, h, px, true, true);
             stbi_image_free(px);
@@ -454,7 +486,8 @@ private:
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            engine::Log::error("Renderer: the " + std::to_string(w) + "x" + std::to_string(h) + " picture framebuffer is incomplete");
+            engine::Log::error("Renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
+                               " picture framebuffer is incomplete");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -473,8 +506,11 @@ private:
         add(plan.shadowCasters);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         GLsizeiptr bytes = GLsizeiptr(std::max<size_t>(instances_.size(), 1) * sizeof(glm::mat4));
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // a fresh store: no wait on last frame
-        if (!instances_.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances_.size() * sizeof(glm::mat4)), instances_.data());
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr,
+                     GL_STREAM_DRAW);  // a fresh store: no wait on last frame
+        if (!instances_.empty())
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances_.size() * sizeof(glm::mat4)),
+                            instances_.data());
     }
 
     void bindInstances(size_t first) {
@@ -493,7 +529,8 @@ private:
             ++stats_.stateChanges;
         }
         bindInstances(firstInstance);
-        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.models.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(b.models.size()));
         ++calls;
     }
 
@@ -510,7 +547,8 @@ private:
         glUniformMatrix4fv(shadow_["uViewProj"], 1, GL_FALSE, &plan.shadow.viewProj[0][0]);
         boundVao_ = 0;
         size_t base = plan.opaque.size() + plan.transparent.size();
-        for (size_t i = 0; i < plan.shadowCasters.size(); ++i) drawBatch(plan.shadowCasters[i], offsets_[base + i], stats_.shadowDrawCalls);
+        for (size_t i = 0; i < plan.shadowCasters.size(); ++i)
+            drawBatch(plan.shadowCasters[i], offsets_[base + i], stats_.shadowDrawCalls);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
     }
@@ -519,7 +557,8 @@ private:
     unsigned materialFeatures(const Batch& b) {
         const engine::Material& m = *b.material;
         unsigned f = 0;
-        if (m.pattern != engine::MaterialPattern::None && m.pattern != engine::MaterialPattern::Stars) f |= kPattern;
+        if (m.pattern != engine::MaterialPattern::None && m.pattern != engine::MaterialPattern::Stars)
+            f |= kPattern;
         if (m.pattern == engine::MaterialPattern::Water) f |= kFlowing;
         if (fileTexture(b.texture.get(), framePlan_->textureFolder)) f |= kTexture;
         if (m.specular > 0) f |= kSpecular;
@@ -534,9 +573,10 @@ private:
         auto it = scenePrograms_.find(features);
         if (it != scenePrograms_.end()) return it->second.id ? &it->second : nullptr;
         std::vector<std::string> defines;
-        const std::pair<unsigned, const char*> names[] = {{kPattern, "PATTERN"},   {kTexture, "TEXTURE"}, {kSpecular, "SPECULAR"},
-                                                          {kEmission, "EMISSION"}, {kFlowing, "FLOWING"}, {kDoubleSided, "DOUBLE_SIDED"},
-                                                          {kShadow, "SHADOW"},     {kPoints, "POINTS"}};
+        const std::pair<unsigned, const char*> names[] = {
+            {kPattern, "PATTERN"},   {kTexture, "TEXTURE"}, {kSpecular, "SPECULAR"},
+            {kEmission, "EMISSION"}, {kFlowing, "FLOWING"}, {kDoubleSided, "DOUBLE_SIDED"},
+            {kShadow, "SHADOW"},     {kPoints, "POINTS"}};
         for (auto& [bit, name] : names)
             if (features & bit) defines.push_back(name);
         Program p;
@@ -581,6 +621,12 @@ private:
         glUniform3fv(q["uAmbientGround"], 1, &plan.sky.ambientGround[0]);
         glUniform3fv(q["uEye"], 1, &plan.view.eye[0]);
         glUniform3fv(q["uViewForward"], 1, &plan.view.forward[0]);
+        {
+            const View& v = plan.view;
+            float tanY = std::tan(glm::radians(std::clamp(v.fovY, 1.0f, 179.0f)) * 0.5f),
+                  tanX = tanY * v.aspect;
+            glUniform4f(q["uPixelRay"], 2 * tanX / float(v.width), 2 * tanY / float(v.height), -tanX, -tanY);
+        }
         glm::vec3 fog = displayColor(plan.fogColor);
         glUniform3fv(q["uFogColor"], 1, &fog[0]);
         glUniform1f(q["uFogDensity"], plan.fogDensity);
@@ -624,7 +670,8 @@ private:
         glUniform1i(p["uPatternWorld"], m->patternSpace == engine::PatternSpace::World ? 1 : 0);
         glUniform1f(p["uSpecular"], m->specular);
         glUniform1f(p["uEmission"], m->emission);
-        bool pattern = m->pattern != engine::MaterialPattern::None && m->pattern != engine::MaterialPattern::Stars;
+        bool pattern =
+            m->pattern != engine::MaterialPattern::None && m->pattern != engine::MaterialPattern::Stars;
         if (pattern) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, patternTexture(m->pattern));
@@ -635,8 +682,10 @@ private:
         }
         if (m->doubleSided != cullOff_) {
             cullOff_ = m->doubleSided;
-            if (cullOff_) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
+            if (cullOff_)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
         }
     }
 
@@ -667,7 +716,8 @@ private:
         glUseProgram(sky_.id);
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(skyVertices_.size() * sizeof(SkyVertex)), skyVertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(skyVertices_.size() * sizeof(SkyVertex)),
+                     skyVertices_.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(skyVertices_.size()));
         ++stats_.drawCalls;
 
@@ -680,7 +730,8 @@ private:
             glUniformMatrix4fv(quad_["uViewProj"], 1, GL_FALSE, &identity[0][0]);
             glBindVertexArray(quadVao_);
             for (const SkyDisc& d : skyDiscs_)
-                pushQuad(glm::vec3(d.centre, 1.0f), {1, 0, 0}, {0, 1, 0}, -d.radius, d.radius, {0, 0}, {1, 1}, d.color, 4.0f);
+                pushQuad(glm::vec3(d.centre, 1.0f), {1, 0, 0}, {0, 1, 0}, -d.radius, d.radius, {0, 0}, {1, 1},
+                         d.color, 4.0f);
             drawQuads(white_);
             glDisable(GL_BLEND);
         }
@@ -708,8 +759,8 @@ private:
         glEnable(GL_CULL_FACE);
     }
 
-    void pushQuad(const glm::vec3& centre, const glm::vec3& right, const glm::vec3& up, glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0,
-                  glm::vec2 uv1, const glm::vec4& color, float kind) {
+    void pushQuad(const glm::vec3& centre, const glm::vec3& right, const glm::vec3& up, glm::vec2 p0,
+                  glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color, float kind) {
         QuadVertex v[4];
         glm::vec2 corners[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
         glm::vec2 uvs[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
@@ -727,7 +778,8 @@ private:
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(QuadVertex)), quads_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(QuadVertex)), quads_.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads_.size()));
         ++stats_.drawCalls;
         quads_.clear();
@@ -749,7 +801,8 @@ private:
         for (const Beacon& b : plan.beacons) {
             glm::vec3 toEye = plan.view.eye - b.base;
             toEye.y = 0;
-            glm::vec3 right = glm::length(toEye) > 1e-3f ? glm::normalize(glm::cross(worldUp, toEye)) : glm::vec3(1, 0, 0);
+            glm::vec3 right =
+                glm::length(toEye) > 1e-3f ? glm::normalize(glm::cross(worldUp, toEye)) : glm::vec3(1, 0, 0);
             glm::vec4 c = b.color;
             c.w *= 0.55f;
             pushQuad(b.base, right, worldUp, {-0.45f, 0.0f}, {0.45f, b.height}, {0, 0}, {1, 1}, c, 2.0f);
@@ -763,7 +816,8 @@ private:
             float aspect = s.texture->height > 0 ? float(s.texture->width) / float(s.texture->height) : 1.0f;
             glm::vec3 centre(s.model[3]);
             glm::vec3 right(s.model[0]), up(s.model[1]);
-            pushQuad(centre, right, up, {-0.5f * aspect, -0.5f}, {0.5f * aspect, 0.5f}, {0, 1}, {1, 0}, s.color, 3.0f);
+            pushQuad(centre, right, up, {-0.5f * aspect, -0.5f}, {0.5f * aspect, 0.5f}, {0, 1}, {1, 0},
+                     s.color, 3.0f);
             drawQuads(tex);
         }
 
@@ -785,7 +839,8 @@ private:
                 glyphs_.clear();
                 text->shape(l.text, glyphs_);
                 for (const GlyphQuad& g : glyphs_)
-                    pushQuad(at, right, up, g.p0 * l.lineHeight, g.p1 * l.lineHeight, g.uv0, g.uv1, l.color, 0.0f);
+                    pushQuad(at, right, up, g.p0 * l.lineHeight, g.p1 * l.lineHeight, g.uv0, g.uv1, l.color,
+                             0.0f);
             }
             drawQuads(text->texture());
         }

@@ -48,13 +48,16 @@ public:
 
     // Draws the plan into framebuffer `target` (0: the window) of the given size. time is in
     // seconds (flowing water). text may be null (no 3D text).
-    virtual void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time, unsigned target = 0) = 0;
+    virtual void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time,
+                        unsigned target = 0) = 0;
     virtual RenderStats stats() const = 0;
     // Edge smoothing (a post pass) on or off; on by default. Off, the picture is drawn straight
     // into the target, which then needs a depth buffer.
     virtual void setSmoothing(bool on) = 0;
     virtual bool smoothing() const = 0;
-
+    // The GL texture of a texture asset whose file lies in folder (0 when it cannot be read; the
+    // failure is logged once).
+    virtual unsigned texture(const engine::Texture& t, const std::string& folder) = 0;
 };
 
 }  // namespace app::render

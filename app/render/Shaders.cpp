@@ -2,14 +2,16 @@
 
 namespace app::render {
 
-std::string shaderSource(GlslDialect dialect, ShaderStage stage, std::string_view body, const std::vector<std::string>& defines) {
+std::string shaderSource(GlslDialect dialect, ShaderStage stage, std::string_view body,
+                         const std::vector<std::string>& defines) {
     std::string s;
     if (dialect == GlslDialect::Core330) {
         s = "#version 330 core\n";
     } else {
         s = "#version 300 es\n";
-        s += stage == ShaderStage::Fragment ? "precision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
-                                            : "precision highp float;\nprecision highp int;\n";
+        s += stage == ShaderStage::Fragment
+                 ? "precision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+                 : "precision highp float;\nprecision highp int;\n";
     }
     for (const auto& d : defines) s += "#define " + d + "\n";
     s += body;
@@ -45,6 +47,13 @@ out vec4 vAlbedo;
 out vec3 vAmbient;
 out float vSun;
 out float vDepth;
+out float vFacing;
+#if defined(SPECULAR) || defined(POINTS)
+out vec3 vNormal;
+#endif
+#ifdef SPECULAR
+out vec3 vToEye;
+#endif
 #ifdef SHADOW
 out vec3 vShadow;
 #endif
@@ -62,9 +71,8 @@ out vec3 vPatternPosition;
 out vec3 vPatternNormal;
 out vec3 vPatternAlbedo;
 #endif
-#if defined(SPECULAR) || defined(POINTS)
+#ifdef POINTS
 out vec3 vWorld;
-out vec3 vNormal;
 #endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -75,7 +83,17 @@ void main() {
     vAlbedo = uColor * vec4(aColor.rgb * aColor.rgb, aColor.a);
     vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vSun = max(dot(n, uTowardSun), 0.0);
-    vDepth = dot(world.xyz - uEye, uViewForward);
+    vec3 toEye = uEye - world.xyz;
+    vDepth = dot(-toEye, uViewForward);
+    // The normal towards the eye, unnormalised: linear across a flat face, so the pixel can
+    // divide it by its own distance (the sky's sheen below).
+    vFacing = dot(n, toEye);
+#if defined(SPECULAR) || defined(POINTS)
+    vNormal = n;
+#endif
+#ifdef SPECULAR
+    vToEye = toEye;
+#endif
 #ifdef SHADOW
     vShadow = (uShadowViewProj * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz * 0.5 + 0.5;  // orthographic: w is 1
 #endif
@@ -93,9 +111,8 @@ void main() {
     vPatternNormal = uPatternWorld ? n : aNormal;
     vPatternAlbedo = uPatternColor * aColor.rgb * aColor.rgb;
 #endif
-#if defined(SPECULAR) || defined(POINTS)
+#ifdef POINTS
     vWorld = world.xyz;
-    vNormal = n;
 #endif
     gl_Position = uViewProj * world;
 }
@@ -106,7 +123,10 @@ in vec4 vAlbedo;
 in vec3 vAmbient;
 in float vSun;
 in float vDepth;
+in float vFacing;
 uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec4 uPixelRay;  // the view ray at a pixel: ((x, y) * uPixelRay.xy + uPixelRay.zw, 1)
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 outColor;
@@ -131,14 +151,15 @@ uniform float uPatternScale;
 uniform sampler2D uPatternTexture;
 uniform float uTime;
 #endif
-#if defined(SPECULAR) || defined(POINTS)
+#ifdef POINTS
 in vec3 vWorld;
+#endif
+#if defined(SPECULAR) || defined(POINTS)
 in vec3 vNormal;
-uniform vec3 uEye;
-uniform vec3 uTowardSun;
-uniform vec3 uAmbientSky;
 #endif
 #ifdef SPECULAR
+in vec3 vToEye;
+uniform vec3 uTowardSun;
 uniform float uSpecular;
 #endif
 #ifdef POINTS
@@ -213,13 +234,23 @@ void main() {
     if (!gl_FrontFacing) n = -n;
 #endif
 #endif
+    // Every surface mirrors a little of the sky where it is seen edge-on (Fresnel): far floors
+    // and roads lighten towards the horizon as they do outdoors.
+    float distance = vDepth * length(vec3(gl_FragCoord.xy * uPixelRay.xy + uPixelRay.zw, 1.0));
+    float facing = vFacing / max(distance, 1e-4);
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) facing = -facing;
+#endif
+    float grazing = 1.0 - clamp(facing, 0.0, 1.0);
+    float g2 = grazing * grazing;
+    float sheen = 0.04 + 0.96 * g2 * g2 * grazing;
 #ifdef SPECULAR
-    vec3 v = normalize(uEye - vWorld);
+    vec3 v = normalize(vToEye);
     vec3 h = normalize(uTowardSun + v);
     color += uSunColor * (pow(max(dot(n, h), 0.0), mix(10.0, 140.0, uSpecular)) * uSpecular * shade * step(0.001, sun) * 0.6);
-    float rim = 1.0 - max(dot(n, v), 0.0);
-    rim *= rim;
-    color += uAmbientSky * (rim * rim * uSpecular * 0.5);
+    color += uAmbientSky * (sheen * (0.25 + 0.5 * uSpecular));
+#else
+    color += uAmbientSky * (sheen * 0.25);
 #endif
 #ifdef POINTS
     for (int i = 0; i < uPointCount; ++i) {

@@ -13,7 +13,8 @@ enum class ShaderStage { Vertex, Fragment };
 
 // The source to compile: the version line (and precision lines for ES), one #define line per
 // entry of defines, then the body.
-std::string shaderSource(GlslDialect dialect, ShaderStage stage, std::string_view body, const std::vector<std::string>& defines = {});
+std::string shaderSource(GlslDialect dialect, ShaderStage stage, std::string_view body,
+                         const std::vector<std::string>& defines = {});
 
 namespace shaders {
 // Lit, textured, shadowed scene geometry, one instance per model matrix.

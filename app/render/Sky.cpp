@@ -90,8 +90,11 @@ void buildSkyGrid(const FramePlan& plan, std::vector<SkyVertex>& out, int column
         for (int c = 0; c < columns; ++c) {
             // Below the horizon the sky is the horizon's colour, which the frame is cleared to:
             // only cells reaching above it are drawn.
-            if (std::max({height[at(r, c)], height[at(r, c + 1)], height[at(r + 1, c)], height[at(r + 1, c + 1)]}) < -0.02f) continue;
-            for (auto [dr, dc] : {std::pair{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}}) out.push_back(grid[at(r + dr, c + dc)]);
+            if (std::max({height[at(r, c)], height[at(r, c + 1)], height[at(r + 1, c)],
+                          height[at(r + 1, c + 1)]}) < -0.02f)
+                continue;
+            for (auto [dr, dc] : {std::pair{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}})
+                out.push_back(grid[at(r + dr, c + dc)]);
         }
 }
 
@@ -112,8 +115,10 @@ void buildSkyDiscs(const FramePlan& plan, std::vector<SkyDisc>& out) {
     };
     glm::vec2 ndc;
     if (plan.sun.present && project(plan.sun.towardLight, ndc)) {
-        if (plan.sky.stars) out.push_back({ndc, radius(1.6f), {0.92f, 0.95f, 1.0f, 1.0f}});
-        else out.push_back({ndc, radius(2.2f), {1.0f, 0.97f, 0.86f, 1.0f}});
+        if (plan.sky.stars)
+            out.push_back({ndc, radius(1.6f), {0.92f, 0.95f, 1.0f, 1.0f}});
+        else
+            out.push_back({ndc, radius(2.2f), {1.0f, 0.97f, 0.86f, 1.0f}});
     }
     if (plan.sky.stars)
         for (const glm::vec4& s : stars())

@@ -15,8 +15,8 @@ namespace app::render {
 glm::vec3 skyColor(const SkyLook& sky, const SunLight& sun, const glm::vec3& dir);
 
 struct SkyVertex {
-    glm::vec3 ndc;      // z = 1: on the far plane
-    uint8_t color[4];   // display colour
+    glm::vec3 ndc;     // z = 1: on the far plane
+    uint8_t color[4];  // display colour
 };
 
 // The view direction through a point of the screen (normalized device coordinates).
