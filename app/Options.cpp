@@ -86,6 +86,31 @@ const std::vector<OptionSpec> kOptions = {
          o.audioOut = v;
          return std::string();
      }},
+    {"--uncapped", "",
+     "window: draw as many frames as the machine can (no vsync, no 60 Hz\ncap), to measure speed",
+     OptionMode::Window,
+     [](Options& o, const std::string&) {
+         o.uncapped = true;
+         return std::string();
+     }},
+    {"--antialiasing", "MODE",
+     "window: edge smoothing on, off or auto (auto: on, except on a\nsoftware renderer, where it would cost "
+     "half the frame rate)",
+     OptionMode::Window,
+     [](Options& o, const std::string& v) {
+         if (v != "on" && v != "off" && v != "auto")
+             return "option --antialiasing takes on, off or auto, not \"" + v + "\"";
+         o.antialiasing = v;
+         return std::string();
+     }},
+    {"--tour", "DIR",
+     "window: write a picture of every screen and of moments in several\nlevels into DIR (the shots are "
+     "listed in the scenes folder's\ntour.json), with shots.json describing them, then exit",
+     OptionMode::Window,
+     [](Options& o, const std::string& v) {
+         o.tour = v;
+         return std::string();
+     }},
     {"--help",
      "",
      "show this text",

@@ -22,6 +22,9 @@ struct Options {
     std::string scenesDir;         // empty: the installed or source scenes folder
     std::string network = "auto";  // none, mobile, wifi or auto (ask the operating system)
     std::string audioOut;          // also render the run's sound mix into this WAV file
+    bool uncapped = false;              // window: no vsync, no frame cap
+    std::string antialiasing = "auto";  // window: on, off or auto
+    std::string tour;                   // window: write the look-through tour's pictures into this folder
     bool help = false;
     bool version = false;
 

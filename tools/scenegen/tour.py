@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes scenes/tour.json, the shots of the look-through tour (`nanaday --tour DIR`): every
+screen and a few moments in several levels, each reached with the same input-script steps the
+level scripts use. Add a shot by adding a dict to SHOTS (fields in app/Tour.h); generate.py runs
+this with the other generators."""
+
+import json
+import os
+
+import gameplay
+
+ROOT = gameplay.ROOT
+SCRIPTS = os.path.join(ROOT, "tests", "e2e", "scripts")
+
+BIG = [[1280, 720], [800, 600]]
+ALL = [[1280, 720], [800, 600], [2560, 1440]]
+
+
+def level_steps(level):
+    """The whole level script of a level (it ends on the win panel)."""
+    with open(os.path.join(SCRIPTS, "level%02d.json" % level)) as f:
+        steps = json.load(f)["steps"]
+    return [s for s in steps if not ("expect" in s and "setting" in json.dumps(s["expect"]))]
+
+
+# Walk to the car and drive off for a few seconds.
+DRIVE_OFF = [{"wait": 0.2}, {"until": {"active": "Player"}, "timeout": 10},
+             {"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40}},
+             {"until": {"active": "HUD/DriveButton"}, "timeout": 3}, {"press": "HUD/DriveButton"},
+             {"until": {"active": "HUD/CarControls"}, "timeout": 20}, {"wait": 3.2},
+             {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "seconds": 2}}]
+
+SHOTS = [
+    {"name": "splash", "scene": "Splash", "steps": [{"wait": 1}], "sizes": BIG},
+    {"name": "splash-offline", "scene": "Splash", "network": "none", "steps": [{"wait": 1}]},
+    {"name": "menu", "scene": "Main Menu", "steps": [{"wait": 1}], "sizes": ALL},
+    {"name": "menu-rate-us", "scene": "Main Menu", "popups": "show", "steps": [{"wait": 3}]},
+    {"name": "character-selection", "scene": "Character Selecton", "steps": [{"wait": 1.5}], "sizes": BIG},
+    {"name": "level-selection", "scene": "LevelSelection", "settings": {"UnlockedLevel": 3, "Cash": 1200},
+     "steps": [{"wait": 1.5}, {"press": "UI/Right"}, {"wait": 1}], "sizes": BIG},
+    {"name": "loading", "scene": "LevelSelection", "steps": [{"wait": 1.5}, {"press": "UI/Back"}], "frames": 1},
+    {"name": "level00-wake", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": [{"wait": 5}], "sizes": BIG},
+    {"name": "level01-maid", "scene": "GamePlay", "settings": {"CurentLevel": 1}, "steps": [
+        {"wait": 0.5}, {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.4}},
+        {"until": {"active": "HUD/ActionBtn"}, "timeout": 2}, {"wait": 0.5}], "sizes": BIG},
+    {"name": "level05-doors", "scene": "GamePlay", "settings": {"CurentLevel": 5}, "steps": [
+        {"wait": 0.5}, {"walk": {"object": "Player", "to": "Levels/5/1", "within": 0.4}}, {"wait": 0.3}]},
+    {"name": "level06-drive", "scene": "GamePlay", "settings": {"CurentLevel": 6}, "steps": DRIVE_OFF, "sizes": BIG},
+    # Nana from above, a little behind: her shadow on the ground beside her (measured by a test).
+    {"name": "level01-from-above", "scene": "GamePlay", "settings": {"CurentLevel": 1}, "steps": [{"wait": 0.5}],
+     "camera": {"follow": "Player", "offset": [0, 6, -2.5]}},
+    {"name": "level13-night", "scene": "GamePlay", "settings": {"CurentLevel": 13}, "steps": [{"wait": 5}]},
+    {"name": "level12-homework", "scene": "GamePlay", "settings": {"CurentLevel": 12}, "steps": [
+        {"until": {"active": "Levels/12/1"}, "timeout": 10}, {"wait": 0.5}]},
+    {"name": "pause-ad", "scene": "GamePlay", "settings": {"CurentLevel": 3}, "steps": [
+        {"wait": 2}, {"press": "HUD/PauseButton"}, {"until": {"adOpen": True}, "timeout": 2}]},
+    {"name": "pause", "scene": "GamePlay", "settings": {"CurentLevel": 3}, "steps": [
+        {"wait": 2}, {"press": "HUD/PauseButton"}, {"until": {"adOpen": True}, "timeout": 2}, {"closeAd": True}],
+     "sizes": BIG},
+    {"name": "fail", "scene": "GamePlay", "settings": {"CurentLevel": 14}, "steps": [
+        {"until": {"active": "HUD/Fail"}, "timeout": 120}, {"until": {"adOpen": True}, "timeout": 2}, {"closeAd": True}]},
+    {"name": "win", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": level_steps(0), "sizes": BIG},
+]
+
+
+def main():
+    gameplay.write("tour.json", {"shots": SHOTS})
+
+
+if __name__ == "__main__":
+    gameplay.output_from_args(__doc__)
+    main()
