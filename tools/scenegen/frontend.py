@@ -4,7 +4,7 @@ LevelSelection.json and the ads test screen Demo.json. Run as python3 tools/scen
 [OUT] from any folder; OUT defaults to the repository's scenes/. The output is committed; the build never runs this."""
 
 import sound
-from gameplay import write, comp, obj, call, rect, button, shape, role, output_from_args
+from gameplay import write, comp, obj, call, rect, button, shape, role, canvas, output_from_args
 import people
 
 C = [0.5, 0.5]
@@ -49,7 +49,7 @@ def splash():
         obj("AdsFacade", None, [comp("Ads", {"defaultBannerType": 1, "apkFor": 0})]),
         obj("Splash", None, [comp("Splash", {"internetcheck": "UI/NoInternet", "audioManager": "Sound"})]),
         obj("Sound", None, [comp("AudioManager"), comp("SoundSource", {"clip": "Click"})]),
-        obj("UI", None, [comp("Canvas")], [
+        obj("UI", None, [canvas()], [
             obj("Picture", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#FFE0B2"})]),
             label("Title", "Nana's Day", C, C, [0, -40], [900, 140], 96, "#5D4037"),
             label("Publisher", "Quillfen", C, C, [0, 80], [600, 60], 36, "#5D4037"),
@@ -105,7 +105,7 @@ def main_menu():
             "soundOffSpr": "UI/Muted", "spr": ["sound_on", "sound_off"], "Clip": "Click"}),
             # The ads test screen by a key as well as by its entry.
             comp("KeyShortcut", {"key": "t", "onKey": [call("UI/AdsTest", "Button", "Click")]})]),
-        obj("UI", None, [comp("Canvas"), comp("admobbanner")], [
+        obj("UI", None, [canvas(), comp("admobbanner")], [
             label("Title", "Nana's Day", [0.5, 0], [0.5, 0], [0, TOP], [900, 120], 80, "#5D4037"),
             label("Cash", "", [1, 0], [1, 0], [-180, TOP], [300, 60], 34),  # shown after a free-cash press
             button("Play", "Play", [call(M, "Menu", "Play")], C, C, [0, 160], (320, 110), "#2E7D32", extra=[role(primary=True)]),
@@ -149,7 +149,7 @@ def character_selection():
             "Loading": "UI/Loading", "skins": ["Skin0", "Skin1", "Skin2"], "RightBtn": "UI/Right", "LeftBtn": "UI/Left",
             "Partical": "Sparkle", "Mats": ["Nana0", "Nana1", "Nana2"],
             "Skins": ["Models/Nana0", "Models/Nana1", "Models/Nana2"], "Clip": "Click"})]),
-        obj("UI", None, [comp("Canvas"), comp("admobbanner")], [
+        obj("UI", None, [canvas(), comp("admobbanner")], [
             label("Title", "Choose Nana's look", [0.5, 0], [0.5, 0], [0, TOP], [900, 100], 56, "#5D4037"),
             button("Left", "<", [call(CS, "Character_Selection", "Left")], [0, 0.5], [0, 0.5], [120, 0], (120, 120)),
             button("Right", ">", [call(CS, "Character_Selection", "Right")], [1, 0.5], [1, 0.5], [-120, 0], (120, 120)),
@@ -200,7 +200,7 @@ def level_selection():
             "levels": "UI/Levels", "PlayBtn": "UI/Play", "tasks": TASK_TEXTS,
             "Level": ["UI/Levels/Level%d" % i for i in range(15)],
             "whiteSprite": ["UI/Dots/Dot%d/On" % i for i in range(15)], "Clip": "Click"})]),
-        obj("UI", None, [comp("Canvas"), comp("admobbanner")], [
+        obj("UI", None, [canvas(), comp("admobbanner")], [
             obj("Picture", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#FFE0B2"})]),
             label("Title", "Choose a level", [0.5, 0], [0.5, 0], [0, TOP], [900, 100], 56, "#5D4037"),
             label("CashLabel", "Cash", [1, 0], [1, 0], [-180, TOP - 40], [300, 40], 26, "#5D4037"),
@@ -249,7 +249,7 @@ def demo():
     write("Demo.json", {"name": "Demo", "objects": camera_and_light() + [
         obj("AdServices", None, [comp("AdmobScript"), comp("Ads", {"defaultBannerType": 1, "apkFor": 0})]),
         obj(D, None, [comp("Demo", dict({f: "UI/" + f for f, _, _, _ in lists}, BuildName="UI/BuildName"))]),
-        obj("UI", None, [comp("Canvas")], [
+        obj("UI", None, [canvas()], [
             obj("Picture", None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#ECEFF1"})]),
             label("Title", "Ads test", [0.5, 0], [0.5, 0], [0, 120], [900, 80], 56, "#37474F"),
             label("BuildName", "", [0.5, 0], [0.5, 0], [0, 180], [600, 40], 28, "#607D8B"),

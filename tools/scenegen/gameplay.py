@@ -187,7 +187,7 @@ def level_contents():
     # 2 dressing: camera, its poses, the children, the dressing views, the zone
     views = []
     for i in range(2):
-        views.append(obj("View%d" % i, None, [comp("Canvas", {"sortOrder": 5})], active=False, children=[
+        views.append(obj("View%d" % i, None, [canvas(5)], active=False, children=[
             obj("Uniform", None, [comp("RectLayout", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "position": [0, -160],
                                                        "size": [320, 90]}),
                                   comp("Image", {"color": "#2E7D32"}),
@@ -336,7 +336,18 @@ def homework_panel():
                                                              "position": [0, 160], "size": [400, 60]}),
                                          comp("Text", {"text": "Try again", "fontSize": 32, "color": "#C62828"})],
                          active=False))
-    return obj("Homework", None, [comp("Canvas", {"sortOrder": 5})], questions, active=False)
+    return obj("Homework", None, [canvas(5)], questions, active=False)
+
+
+# Every canvas is laid out at this size and scaled with the screen, as a phone's canvas scaler does.
+REFERENCE_RESOLUTION = [1280, 720]
+
+
+def canvas(sort=None):
+    fields = {"referenceResolution": REFERENCE_RESOLUTION, "matchWidthOrHeight": 0.5}
+    if sort is not None:
+        fields["sortOrder"] = sort
+    return comp("Canvas", fields)
 
 
 def rect(amin, amax, pos, size, pivot=None):
@@ -375,7 +386,7 @@ def panel(name, title, buttons, colour="#FFFFFF", size=(720, 480), extra=None):
     nothing of the level lies over it or takes its touches."""
     w, h = size
     others = [set_active("HUD/" + p, False) for p in PANELS if p != name]
-    return obj(name, None, [comp("Canvas", {"sortOrder": PANEL_ORDER}), rect([0, 0], [1, 1], [0, 0], [0, 0]),
+    return obj(name, None, [canvas(PANEL_ORDER), rect([0, 0], [1, 1], [0, 0], [0, 0]),
                             comp("Image", {"color": "#00000099"}), on_enable(on=others)] + (extra or []),
                [obj("Card", None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [w, h]), comp("Image", {"color": colour})]),
                 obj("Title", None, [rect([0.5, 0.5], [0.5, 0.5], [0, -h / 2 + 60], [w - 20, 80]),
@@ -418,11 +429,11 @@ def hud():
         # The front end's own options (volume, window, interface); no call of the game's.
         button("Options", "Options", [], c, c, [0, 120], (200, 64), "#546E7A", extra=[role("options")])],
         size=(600, 320), extra=[comp("nativebanner"), comp("admobbanner")])
-    loading = obj("Loading", None, [comp("Canvas", {"sortOrder": PANEL_ORDER + 10}), rect([0, 0], [1, 1], [0, 0], [0, 0]),
+    loading = obj("Loading", None, [canvas(PANEL_ORDER + 10), rect([0, 0], [1, 1], [0, 0], [0, 0]),
                                     comp("Image", {"color": "#000000D0"})],
                   [obj("Text", None, [rect(c, c, [0, 0], [600, 80]),
                                       comp("Text", {"text": "Loading...", "fontSize": 44, "color": "#FFFFFF"})])], active=False)
-    return obj("HUD", None, [comp("Canvas", {"sortOrder": 1})], [
+    return obj("HUD", None, [canvas(1)], [
         obj("Timer", None, [rect([0.5, 0], [0.5, 0], [0, 40], [240, 70]), comp("Image", {"color": "#FFFFFFC0"}),
                             comp("Text", {"text": "", "fontSize": 40})]),
         obj("MissionBox", None, [rect([0, 0], [0, 0], [330, 190], [620, 120]), comp("Image", {"color": "#FFF8E1E0"})],
