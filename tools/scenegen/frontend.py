@@ -34,8 +34,10 @@ def camera_and_light(pos=(0, 1.5, -5), rot=(5, 0, 0)):
 
 
 def loading_panel(name="Loading"):
+    # The bar fills with the percentage the text shows (the progress loading sequence writes it).
     return obj(name, None, [rect([0, 0], [1, 1], [0, 0], [0, 0]), comp("Image", {"color": "#000000D0"})],
-               [obj("Text", None, [rect(C, C, [0, 0], [600, 80]), comp("Text", {"text": "", "fontSize": 48, "color": "#FFFFFF"})])],
+               [obj("Text", None, [rect(C, C, [0, 0], [600, 80]), comp("Text", {"text": "", "fontSize": 48, "color": "#FFFFFF"})]),
+                obj("Bar", None, [rect(C, C, [0, 70], [520, 22]), comp("ProgressBar", {"source": "UI/%s/Text" % name})])],
                active=False)
 
 

@@ -357,8 +357,11 @@ def rect(amin, amax, pos, size, pivot=None):
     return comp("RectLayout", f)
 
 
-def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565C0", active=None, extra=None):
-    comps = [rect(amin, amax, pos, list(size)), comp("Image", {"color": colour}), comp("Button", {"onClick": on_click}),
+def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565C0", active=None, extra=None, sprite=None):
+    image = {"color": colour}
+    if sprite:
+        image["sprite"] = sprite  # "ui/circle" draws a round button
+    comps = [rect(amin, amax, pos, list(size)), comp("Image", image), comp("Button", {"onClick": on_click}),
              comp("Text", {"text": label, "fontSize": 30, "color": "#FFFFFF"})] + (extra or [])
     return obj(name, None, comps, active=active)
 
@@ -388,7 +391,7 @@ def panel(name, title, buttons, colour="#FFFFFF", size=(720, 480), extra=None):
     others = [set_active("HUD/" + p, False) for p in PANELS if p != name]
     return obj(name, None, [canvas(PANEL_ORDER), rect([0, 0], [1, 1], [0, 0], [0, 0]),
                             comp("Image", {"color": "#00000099"}), on_enable(on=others)] + (extra or []),
-               [obj("Card", None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [w, h]), comp("Image", {"color": colour})]),
+               [obj("Card", None, [rect([0.5, 0.5], [0.5, 0.5], [0, 0], [w, h]), comp("Image", {"color": colour, "sprite": "ui/card"})]),
                 obj("Title", None, [rect([0.5, 0.5], [0.5, 0.5], [0, -h / 2 + 60], [w - 20, 80]),
                                     comp("Text", {"text": title, "fontSize": 44})])]
                + buttons, active=False)
@@ -432,11 +435,13 @@ def hud():
     loading = obj("Loading", None, [canvas(PANEL_ORDER + 10), rect([0, 0], [1, 1], [0, 0], [0, 0]),
                                     comp("Image", {"color": "#000000D0"})],
                   [obj("Text", None, [rect(c, c, [0, 0], [600, 80]),
-                                      comp("Text", {"text": "Loading...", "fontSize": 44, "color": "#FFFFFF"})])], active=False)
+                                      comp("Text", {"text": "Loading...", "fontSize": 44, "color": "#FFFFFF"})]),
+                   obj("Bar", None, [rect(c, c, [0, 70], [520, 22]), comp("ProgressBar", {"source": "HUD/Loading/Text"})])],
+                  active=False)
     return obj("HUD", None, [canvas(1)], [
-        obj("Timer", None, [rect([0.5, 0], [0.5, 0], [0, 40], [240, 70]), comp("Image", {"color": "#FFFFFFC0"}),
+        obj("Timer", None, [rect([0.5, 0], [0.5, 0], [0, 40], [240, 70]), comp("Image", {"color": "#FFFFFFC0", "sprite": "ui/pill"}),
                             comp("Text", {"text": "", "fontSize": 40})]),
-        obj("MissionBox", None, [rect([0, 0], [0, 0], [330, 190], [620, 120]), comp("Image", {"color": "#FFF8E1E0"})],
+        obj("MissionBox", None, [rect([0, 0], [0, 0], [330, 190], [620, 120]), comp("Image", {"color": "#FFF8E1E0", "sprite": "ui/card"})],
             [obj("MissionBrief", None, [rect([0, 0], [1, 1], [0, 0], [-20, -20]), comp("Text", {"text": "", "fontSize": 26}),
                                         comp("TextEffect", {"effects": [{"name": "Typewriter", "charactersPerSecond": 60}]})])],
             active=False),
@@ -445,10 +450,11 @@ def hud():
         button("DriveButton", "Drive", [call("GameControl", "GameControl", "GetInVehicle"),
                                          call("GameControl", "GameControl", "GetOutVehicle")],
                [1, 1], [1, 1], [-170, -450], (240, 100), "#1565C0", active=False, extra=[role("drive")]),
-        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-70, 60], (90, 90), "#546E7A",
+        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-70, 60], (90, 90), "#546E7A", sprite="ui/circle",
                extra=[role("pause")]),
-        obj("JoystickBase", None, [rect([0, 1], [0, 1], [170, -170], [240, 240]), comp("Image", {"color": "#00000040"})],
-            [obj("Joystick", None, [rect(c, c, [0, 0], [120, 120]), comp("Image", {"color": "#FFFFFF80"}), comp("Joystick")])]),
+        obj("JoystickBase", None, [rect([0, 1], [0, 1], [170, -170], [240, 240]), comp("Image", {"color": "#00000040", "sprite": "ui/circle"})],
+            [obj("Joystick", None, [rect(c, c, [0, 0], [120, 120]), comp("Image", {"color": "#FFFFFF80", "sprite": "ui/circle"}),
+                                    comp("Joystick")])]),
         obj("CarControls", None, [rect([1, 1], [1, 1], [-200, -150], [300, 200]), comp("CarControls")], active=False),
         button("SkipButton", "Skip", [], [1, 0], [1, 0], [-190, 60], (140, 70), "#37474F", active=False,
                extra=[role("back")]),
