@@ -30,7 +30,8 @@ def write_scene(file, doc):
 
 def camera_and_light(pos=(0, 1.5, -5), rot=(5, 0, 0)):
     return [obj("Main Camera", list(pos), [comp("Camera")], tag="MainCamera", rot=list(rot)),
-            obj("Sun", [0, 10, 0], [comp("Light")], rot=[50, 30, 0])]
+            obj("Sun", [0, 10, 0], [comp("Light")], rot=[50, 30, 0]),
+            obj("RenderSettings", None, [comp("RenderSettings", {"sky": "DaySky"})])]
 
 
 def loading_panel(name="Loading"):

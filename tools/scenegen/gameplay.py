@@ -594,6 +594,9 @@ def assets():
                "DaySky": "#8EC5FF", "NightSky": "#0D1B3D"}
     for name, c in colours.items():
         write("assets/material/%s.json" % name, c if isinstance(c, dict) else {"color": c})
+    # The skies: the day's blue fading to a pale horizon; the night's with stars and the moon.
+    write("assets/material/DaySky.json", {"color": "#6FA8E8", "horizonColor": "#DCEBF7"})
+    write("assets/material/NightSky.json", {"color": "#0D1B3D", "horizonColor": "#2B3E66", "pattern": "stars"})
     # The skin textures and materials of Nana's three looks, the children's, the uniforms':
     # people.py paints and writes them.
     sound.write_clips(write)
@@ -629,6 +632,7 @@ def prefabs():
 def gameplay():
     objects = [
         obj("Sun", [0, 10, 0], [comp("Light", {"color": "#FFF4E0"})], rot=[50, 30, 0]),
+        obj("RenderSettings", None, [comp("RenderSettings", {"sky": "DaySky"})]),
         obj("Ground", [0, 0, 0], [comp("GroundPlane"), shape("plane", "Grass")], scale=[30, 1, 30]),
         house.house_objects(),
         *town.outside_objects(),
