@@ -299,8 +299,8 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
         TourHost* hostRaw = host.get();
         host->showPopups = shot.showPopups;
         host->network = networkFromOption(shot.network);
-        host->width = shot.sizes.front().first;
-        host->height = shot.sizes.front().second;
+        host->width = 1920;  // as the headless runner plays (the shots set their own sizes)
+        host->height = 1080;
         engine::World::Options wo;
         wo.host = std::move(host);
         wo.assetsRoot = scenes;

@@ -197,7 +197,11 @@ private:
     void renderer(engine::SceneObject& o, const engine::MeshRenderer& mr, const Pose& w) {
         ++plan_.stats.renderers;
         glm::mat4 model = trs(w);
-        if (pose_) model = model * pose_->offset(o);
+        if (pose_) {
+            glm::mat4 whole = pose_->offset(o);
+            if (whole[3][3] == 0 && whole[0][0] == 0 && whole[1][1] == 0 && whole[2][2] == 0) return;  // posed away (a cut-away roof)
+            model = model * whole;
+        }
         const auto& materials = mr.sharedMaterials();
         auto materialAt = [&](int index) -> const engine::Material* {
             if (materials.empty()) return &defaultMaterial();
@@ -219,22 +223,25 @@ private:
         if (!seen) ++plan_.stats.culled;
         if (!seen && !shadowed) return;
         int parts = mesh ? int(mesh->parts.size()) : 1;
+        const glm::mat4 whole = model;
         for (int p = 0; p < parts; ++p) {
             MeshKey key{mr.shape(), mesh, mesh ? p : 0};
             const engine::Material* mat = materialAt(mesh ? mesh->parts[size_t(p)].material : 0);
+            // A swinging limb, a turning wheel: the part's own pose in the mesh's space.
+            glm::mat4 placed = mesh && pose_ ? whole * pose_->offset(o, size_t(p)) : whole;
             if (seen) {
                 ++plan_.stats.instances;
                 if (mat->transparent()) {
-                    Batch b{key, mesh ? mr.meshAsset() : nullptr, mat, nullptr, {model}, 0, false};
-                    b.depth = glm::length(glm::vec3(model[3]) - plan_.view.eye);
+                    Batch b{key, mesh ? mr.meshAsset() : nullptr, mat, nullptr, {placed}, 0, false};
+                    b.depth = glm::length(glm::vec3(placed[3]) - plan_.view.eye);
                     plan_.transparent.push_back(std::move(b));
                 } else {
                     bool large = std::max({whi.x - wlo.x, whi.y - wlo.y, whi.z - wlo.z}) > kLargeExtent;
-                    add(opaque_, opaqueIndex_, {key, mat, large}, mesh ? mr.meshAsset() : nullptr, model);
+                    add(opaque_, opaqueIndex_, {key, mat, large}, mesh ? mr.meshAsset() : nullptr, placed);
                 }
             }
             if (shadowed && !mat->transparent())
-                add(shadow_, shadowIndex_, {key, nullptr, false}, mesh ? mr.meshAsset() : nullptr, model);
+                add(shadow_, shadowIndex_, {key, nullptr, false}, mesh ? mr.meshAsset() : nullptr, placed);
         }
     }
 

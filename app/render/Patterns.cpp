@@ -113,7 +113,7 @@ Texel wallpaper(float u, float v) {
     int col = int(std::floor(fu));
     float inCol = fu - float(col);
     bool wide = col % 2 == 0;
-    float mix = wide ? 0.0f : 0.55f;
+    float mix = wide ? 0.0f : 0.22f;
     if (wide) {
         // A small flower repeat down the middle of the wide stripes.
         float fv = v * 8.0f;
@@ -121,10 +121,10 @@ Texel wallpaper(float u, float v) {
         float dx = (inCol - 0.5f) * 1.4f, dy = cy - 0.5f;
         float r = std::sqrt(dx * dx + dy * dy);
         float petals = 0.24f + 0.06f * std::cos(std::atan2(dy, dx) * 5.0f);
-        mix = std::max(mix, 0.9f * (1.0f - smooth(petals - 0.03f, petals, r)));
+        mix = std::max(mix, 0.45f * (1.0f - smooth(petals - 0.03f, petals, r)));
     }
     float line = 1.0f - smooth(0.0f, 0.03f, edgeDistance(inCol));
-    return {std::max(mix, line * 0.7f), 0.5f + tiled(u, v, 32, 61) * 0.04f};
+    return {std::max(mix, line * 0.35f), 0.5f + tiled(u, v, 32, 61) * 0.04f};
 }
 
 Texel brick(float u, float v) {

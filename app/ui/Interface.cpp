@@ -184,7 +184,22 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
     modal_ = adOpen || popupOpen(world);
     acceptInput_ = acceptInput && !modal_;
 
-    hovered_ = acceptInput_ ? buttonAt(world, pointer.position) : nullptr;
+    // An open list takes the next click; a click on a closed list opens it.
+    bool listTook = false;
+    engine::Dropdown* opening = nullptr;
+    if (acceptInput_ && pointer.released) {
+        if (engine::Dropdown* list = openList_.get()) {
+            auto entries = entryRects();
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].contains(pointer.position)) list->setValue(int(i));
+            openList_.reset();
+            listTook = true;
+        } else if (PointerTarget t = pointerTarget(world, pointer.position); t.element && !buttonAt(world, pointer.position)) {
+            if (auto* list = t.element->getComponent<engine::Dropdown>(); list && list->isActiveAndEnabled()) opening = list;
+        }
+    }
+    if (!acceptInput_) openList_.reset();
+    hovered_ = acceptInput_ && !openList_ ? buttonAt(world, pointer.position) : nullptr;
     if (acceptInput_ && pointer.pressed) {
         pressedButton_ = hovered_;
         if (engine::Button* b = pressedButton_.get(); b && !b->isPressable()) pressedButton_.reset();
@@ -207,6 +222,7 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
     });
     drawMarkers();
     current_ = nullptr;
+    openList(openListScale_);
     banners(world, overlay);
     popups(world, overlay);
     fullScreenAd(world, overlay);
@@ -443,6 +459,50 @@ void Interface::progress(const engine::ScreenRect& r, const engine::ProgressBar&
     }
 }
 
+void Interface::dropdown(const engine::ScreenRect& r, const engine::Dropdown& list, float scale, float alpha) {
+    float radius = std::min(12 * scale, r.height / 2);
+    bool open = openList_.get() == &list, hover = r.contains(pointer_.position) && acceptInput_;
+    shadow(r, 3 * scale, radius, 8 * scale, 0.2f * alpha);
+    fill(r, radius, glm::vec4(1, 1, 1, alpha), glm::vec4(0.95f, 0.96f, 0.97f, alpha));
+    stroke(inset(r, 1), radius, glm::vec4(0.2f, 0.45f, 0.8f, (open || hover ? 0.9f : 0.35f) * alpha), (open ? 2.5f : 1.5f) * scale);
+    float chevron = std::min(r.height * 0.18f, 10 * scale);
+    glm::vec2 c(r.x + r.width - r.height * 0.5f, r.y + r.height * 0.5f);
+    glm::vec4 ink = kInk;
+    ink.w *= alpha;
+    if (open) triangle(c + glm::vec2(-chevron, chevron * 0.5f), c + glm::vec2(chevron, chevron * 0.5f), c + glm::vec2(0, -chevron * 0.6f), ink);
+    else triangle(c + glm::vec2(-chevron, -chevron * 0.5f), c + glm::vec2(0, chevron * 0.6f), c + glm::vec2(chevron, -chevron * 0.5f), ink);
+    label({r.x + 12 * scale, r.y, r.width - r.height - 12 * scale, r.height}, list.selectedText(), std::min(26 * scale, r.height * 0.5f),
+          false, ink, false);
+}
+
+std::vector<engine::ScreenRect> Interface::entryRects() const {
+    std::vector<engine::ScreenRect> out;
+    engine::Dropdown* list = openList_.get();
+    auto* layout = list && list->isActiveAndEnabled() ? list->sceneObject().getComponent<engine::RectLayout>() : nullptr;
+    if (!layout) return out;
+    engine::ScreenRect r = layout->screenRect();
+    for (size_t i = 0; i < list->options.size(); ++i) out.push_back({r.x, r.y + r.height * float(i + 1), r.width, r.height});
+    return out;
+}
+
+void Interface::openList(float scale) {
+    engine::Dropdown* list = openList_.get();
+    auto entries = entryRects();
+    if (!list || entries.empty()) return;
+    engine::ScreenRect all{entries.front().x, entries.front().y, entries.front().width, entries.back().y + entries.back().height - entries.front().y};
+    float radius = 12 * scale;
+    shadow(all, 6 * scale, radius, 14 * scale, 0.3f);
+    fill(all, radius, glm::vec4(1));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const engine::ScreenRect& e = entries[i];
+        bool lit = (e.contains(pointer_.position) && acceptInput_) || int(i) == list->value;
+        if (lit) fill(inset(e, 3 * scale), radius * 0.6f, int(i) == list->value ? glm::vec4(0.82f, 0.9f, 1, 1) : glm::vec4(0.93f, 0.95f, 0.98f, 1));
+        label({e.x + 12 * scale, e.y, e.width - 24 * scale, e.height}, list->options[i], std::min(26 * scale, e.height * 0.5f), int(i) == list->value,
+              kInk, false);
+    }
+    stroke(all, radius, glm::vec4(0.2f, 0.45f, 0.8f, 0.5f), 1.5f * scale);
+}
+
 void Interface::markers(const render::FramePlan& plan, float scale) {
     for (const render::ScreenMarker& m : plan.markers) {
         glm::vec4 c = m.color;
@@ -461,17 +521,16 @@ void Interface::markers(const render::FramePlan& plan, float scale) {
             circle(p + glm::vec2(0, -radius * 1.45f), radius * 0.42f, glm::vec4(1, 1, 1, 0.95f));
             p.y += radius * 1.1f;
         } else {
-            // At the screen's edge, an arrow pointing the way.
+            // At the screen's edge: a disc with an arrow in it pointing the way.
             glm::vec2 dir(std::cos(m.angle), std::sin(m.angle)), side(-dir.y, dir.x);
-            glm::vec2 tip = p + dir * (radius * 2.2f);
-            triangle(tip + dir * 2.5f * scale, p + dir * radius * 0.6f + side * (radius * 1.05f),
-                     p + dir * radius * 0.6f - side * (radius * 1.05f), outline);
-            triangle(tip, p + dir * radius * 0.75f + side * (radius * 0.8f),
-                     p + dir * radius * 0.75f - side * (radius * 0.8f), c);
-            circle(p, radius + 2.5f * scale, outline);
-            circle(p, radius, c);
-            circle(p, radius * 0.42f, glm::vec4(1, 1, 1, 0.95f));
-            p -= dir * (radius * 2.3f);
+            circle(p + glm::vec2(0, 2 * scale), radius * 1.25f + 2.5f * scale, glm::vec4(0, 0, 0, 0.25f));
+            circle(p, radius * 1.25f + 2.5f * scale, outline);
+            circle(p, radius * 1.25f, c);
+            glm::vec2 tip = p + dir * (radius * 0.8f), back = p - dir * (radius * 0.45f);
+            glm::vec4 ink = luma(c) > 0.6f ? glm::vec4(0.1f, 0.12f, 0.16f, 0.95f) : glm::vec4(1, 1, 1, 0.95f);
+            triangle(tip, back + side * (radius * 0.62f), back - side * (radius * 0.62f), ink);
+            p -= dir * (radius * 2.6f);
+            p.y -= 12 * scale;
         }
         char text[32];
         std::snprintf(text, sizeof text, "%.0f m", m.distance);

@@ -5,7 +5,9 @@
 // rectangles, the joystick, the car pads, progress bars), the navigation markers, and above
 // everything the ad network's banners and full-screen test ads and the native popups. It also
 // takes the pointer: presses go to the topmost element (a click is a press and a release on the
-// same button), drags to the joystick, holds to the car pads, clicks on popups and ads.
+// same button), drags to the joystick, holds to the car pads, clicks on popups and ads; a click on
+// a drop-down list opens it, and an open list takes the next click, wherever it lands (an entry
+// chooses it).
 //
 // Sizes follow the canvas scale (platform/Ui.h: reference resolution), so every screen keeps its
 // proportions from 800x600 to 2560x1440. Overlays the game itself does not lay out (popups, ads,
@@ -92,6 +94,9 @@ private:
     void carControls(engine::World& world, engine::SceneObject& o, const engine::ScreenRect& r,
                      engine::CarControls& car, float scale);
     void progress(const engine::ScreenRect& r, const engine::ProgressBar& bar, float scale, float alpha);
+    void dropdown(const engine::ScreenRect& r, const engine::Dropdown& list, float scale, float alpha);
+    void openList(float scale);
+    std::vector<engine::ScreenRect> entryRects() const;
     void markers(const render::FramePlan& plan, float scale);
     void banners(engine::World& world, float scale);
     void fullScreenAd(engine::World& world, float scale);
@@ -119,6 +124,8 @@ private:
     engine::Button* hovered_ = nullptr;          // the button the pointer is over this frame
     engine::Ref<engine::Button> pressedButton_;  // the press in progress
     engine::Ref<engine::Joystick> dragging_;
+    engine::Ref<engine::Dropdown> openList_;  // a drop-down list showing its entries
+    float openListScale_ = 1;
     std::vector<std::pair<const engine::Button*, ButtonState>> states_;
     std::vector<engine::Button*> clicks_;
 };

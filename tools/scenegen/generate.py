@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes everything under scenes/: the mission scene and its assets (gameplay.py), the front-end
-scenes (frontend.py) and the build list build.json.
+scenes (frontend.py), the look-through tour's shots (tour.py) and the build list build.json.
 
     python3 tools/scenegen/generate.py [OUT]   # OUT defaults to the repository's scenes/
     python3 tools/scenegen/generate.py --check # regenerate into a temporary folder and compare
@@ -21,6 +21,7 @@ import tempfile
 import autoplay
 import frontend
 import gameplay
+import tour
 import routes
 
 # Build positions are part of the scene contract: the splash must stay first.
@@ -41,6 +42,7 @@ def generate(out):
     gameplay.set_output(out)
     gameplay.main()
     frontend.main()
+    tour.main()
     build_list()
 
 

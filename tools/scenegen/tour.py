@@ -17,18 +17,26 @@ ALL = [[1280, 720], [800, 600], [2560, 1440]]
 
 
 def level_steps(level):
-    """The whole level script of a level (it ends on the win panel)."""
+    """The whole level script of a level (it ends on the win panel). The level scripts' walks are
+    routed round the house's walls (routes.py), so the tour follows the same ways."""
     with open(os.path.join(SCRIPTS, "level%02d.json" % level)) as f:
         steps = json.load(f)["steps"]
     return [s for s in steps if not ("expect" in s and "setting" in json.dumps(s["expect"]))]
 
 
-# Walk to the car and drive off for a few seconds.
-DRIVE_OFF = [{"wait": 0.2}, {"until": {"active": "Player"}, "timeout": 10},
-             {"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40}},
-             {"until": {"active": "HUD/DriveButton"}, "timeout": 3}, {"press": "HUD/DriveButton"},
-             {"until": {"active": "HUD/CarControls"}, "timeout": 20}, {"wait": 3.2},
-             {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "seconds": 2}}]
+def level_until(level, condition):
+    """A level script up to and including the first step that waits for the condition."""
+    steps = level_steps(level)
+    for i, s in enumerate(steps):
+        if s.get("until") == condition:
+            return steps[:i + 1]
+    raise ValueError("level %d never waits for %s" % (level, condition))
+
+
+ACTION = {"active": "HUD/ActionBtn"}
+# Walk to the car, get in and drive off for a few seconds.
+DRIVE_OFF = level_until(6, {"active": "HUD/CarControls"}) + [
+    {"wait": 3.2}, {"drive": {"controls": "HUD/CarControls", "throttle": 1, "steering": 0, "seconds": 2}}]
 
 SHOTS = [
     {"name": "splash", "scene": "Splash", "steps": [{"wait": 1}], "sizes": BIG},
@@ -40,11 +48,9 @@ SHOTS = [
      "steps": [{"wait": 1.5}, {"press": "UI/Right"}, {"wait": 1}], "sizes": BIG},
     {"name": "loading", "scene": "LevelSelection", "steps": [{"wait": 1.5}, {"press": "UI/Back"}], "frames": 1},
     {"name": "level00-wake", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": [{"wait": 5}], "sizes": BIG},
-    {"name": "level01-maid", "scene": "GamePlay", "settings": {"CurentLevel": 1}, "steps": [
-        {"wait": 0.5}, {"walk": {"object": "Player", "to": "Levels/1/4", "within": 0.4}},
-        {"until": {"active": "HUD/ActionBtn"}, "timeout": 2}, {"wait": 0.5}], "sizes": BIG},
-    {"name": "level05-doors", "scene": "GamePlay", "settings": {"CurentLevel": 5}, "steps": [
-        {"wait": 0.5}, {"walk": {"object": "Player", "to": "Levels/5/1", "within": 0.4}}, {"wait": 0.3}]},
+    {"name": "level01-maid", "scene": "GamePlay", "settings": {"CurentLevel": 1},
+     "steps": level_until(1, ACTION) + [{"wait": 0.5}], "sizes": BIG},
+    {"name": "level05-doors", "scene": "GamePlay", "settings": {"CurentLevel": 5}, "steps": level_until(5, ACTION) + [{"wait": 0.3}]},
     {"name": "level06-drive", "scene": "GamePlay", "settings": {"CurentLevel": 6}, "steps": DRIVE_OFF, "sizes": BIG},
     # Nana from above, a little behind: her shadow on the ground beside her (measured by a test).
     {"name": "level01-from-above", "scene": "GamePlay", "settings": {"CurentLevel": 1}, "steps": [{"wait": 0.5}],
