@@ -39,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 // The game never sees a frame longer than this: a stall (a slow disk, a dragged window) must not
 // throw the car through a wall.
 constexpr float kMaxFrameSeconds = 0.1f;
+constexpr long kWarmFrames = 60;
 
 std::string keyName(SDL_Keycode k) {
     std::string n = SDL_GetKeyName(k);
@@ -167,7 +168,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 };
                 ui::PointerState pointer;
                 auto last = Clock::now();
-                auto started = last;
+                auto started = last, warm = last;
                 long frame = 0;
                 bool running = status == 0;
                 while (running && !stopRequested()) {
@@ -274,6 +275,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     glViewport(0, 0, w, h);
                     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
                     ++frame;
+                    if (frame == kWarmFrames) warm = Clock::now();
                     if (options.frames && frame >= *options.frames) {
                         if (!options.screenshot.empty() && !screenshot(options.screenshot, w, h)) {
                             engine::Log::error("Cannot write the screenshot " + options.screenshot);
@@ -285,10 +287,17 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     if (!vsync && !options.uncapped) pacer.wait();
                 }
                 if (options.frames) {
-                    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-                    char line[160];
-                    std::snprintf(line, sizeof line, "Window: %ld frames in %.2f s (%.1f frames per second)",
-                                  frame, seconds, seconds > 0 ? double(frame) / seconds : 0.0);
+                    // The first frames build shaders and font sizes: the steady rate is counted after them.
+                    auto end = Clock::now();
+                    double seconds = std::chrono::duration<double>(end - started).count();
+                    double steady = std::chrono::duration<double>(end - warm).count();
+                    char line[200];
+                    std::snprintf(
+                        line, sizeof line,
+                        "Window: %ld frames in %.2f s (%.1f frames per second after the first %ld)", frame,
+                        seconds,
+                        frame > kWarmFrames && steady > 0 ? double(frame - kWarmFrames) / steady : 0.0,
+                        kWarmFrames);
                     engine::Log::info(line);
                 }
                 engine::Input::setUiHitTest(nullptr);

@@ -111,6 +111,12 @@ const std::vector<OptionSpec> kOptions = {
          o.tour = v;
          return std::string();
      }},
+    {"--tour-shots", "FILE", "window, with --tour: take the shots listed in FILE instead", OptionMode::Window,
+     [](Options& o, const std::string& v) {
+         o.tourShots = v;
+         return std::string();
+     },
+     "--tour"},
     {"--help",
      "",
      "show this text",

@@ -25,6 +25,7 @@ struct Options {
     bool uncapped = false;              // window: no vsync, no frame cap
     std::string antialiasing = "auto";  // window: on, off or auto
     std::string tour;                   // window: write the look-through tour's pictures into this folder
+    std::string tourShots;              // with --tour: the shot list (empty: the scenes folder's tour.json)
     bool help = false;
     bool version = false;
 

@@ -6,6 +6,8 @@
 #include <stb_image_write.h>
 
 #include <cfloat>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -27,14 +29,6 @@ namespace app {
 namespace {
 
 using nlohmann::json;
-
-bool readVec3(const json& j, glm::vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!engine::jsonToFloat(j[size_t(i)], out[i])) return false;
-    }
-    return true;
-}
 
 // Popups answered the way a player who wants to get on would: "Later", "No", "Retry".
 class TourHost : public engine::HeadlessHost {
@@ -156,123 +150,10 @@ json describe(engine::World& world, const render::FramePlan* plan) {
 
 }  // namespace
 
-bool parseTour(const json& doc, const std::string& label, std::vector<TourShot>& shots, std::string& error) {
-    if (!doc.is_object() || !doc.contains("shots") || !doc["shots"].is_array()) {
-        error = label + ": expected {\"shots\": [...]}";
-        return false;
-    }
-    for (auto& [key, value] : doc.items())
-        if (key != "shots") {
-            error = label + ": unknown key \"" + key + "\"";
-            return false;
-        }
-    static const std::set<std::string> kKeys = {"name",  "scene",  "settings", "network", "popups",
-                                                "steps", "camera", "hide",     "frames",  "sizes"};
-    std::set<std::string> names;
-    for (size_t i = 0; i < doc["shots"].size(); ++i) {
-        const json& s = doc["shots"][i];
-        std::string at = label + ": shots[" + std::to_string(i) + "]";
-        auto fail = [&](const std::string& why) {
-            error = at + ": " + why;
-            return false;
-        };
-        if (!s.is_object()) return fail("expected an object");
-        for (auto& [key, value] : s.items())
-            if (!kKeys.count(key)) return fail("unknown field \"" + key + "\"");
-        TourShot shot;
-        if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
-            return fail("\"name\" must be a text");
-        shot.name = s["name"];
-        for (char c : shot.name)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
-                return fail(
-                    "\"name\" may hold letters, digits, '-' and '_' only (it names the picture files)");
-        if (!names.insert(shot.name).second) return fail("a second shot named \"" + shot.name + "\"");
-        at += " (" + shot.name + ")";
-        if (!s.contains("scene") || !s["scene"].is_string())
-            return fail("\"scene\" must be the name of a scene");
-        shot.scene = s["scene"];
-        if (s.contains("settings")) {
-            if (!s["settings"].is_object()) return fail("\"settings\" must map keys to whole numbers");
-            for (auto& [key, value] : s["settings"].items()) {
-                int32_t v = 0;
-                if (!engine::jsonToInt32(value, v))
-                    return fail("settings." + key + ": expected a 32-bit whole number");
-                shot.settings.emplace_back(key, v);
-            }
-        }
-        if (s.contains("network")) {
-            if (!s["network"].is_string() ||
-                (s["network"] != "none" && s["network"] != "mobile" && s["network"] != "wifi"))
-                return fail("\"network\" is none, mobile or wifi");
-            shot.network = s["network"];
-        }
-        if (s.contains("popups")) {
-            if (s["popups"] != "dismiss" && s["popups"] != "show")
-                return fail("\"popups\" is dismiss or show");
-            shot.showPopups = s["popups"] == "show";
-        }
-        if (s.contains("steps")) {
-            if (!s["steps"].is_array()) return fail("\"steps\" must be an array of script steps");
-            shot.steps = s["steps"];
-            std::string scriptError;
-            if (!Script::parse(json{{"steps", shot.steps}}, at, scriptError)) {
-                error = scriptError;
-                return false;
-            }
-        }
-        if (s.contains("camera")) {
-            const json& c = s["camera"];
-            TourShot::Camera cam;
-            bool fixed = c.is_object() && c.size() == 2 && c.contains("position") && c.contains("lookAt") &&
-                         readVec3(c["position"], cam.position) && readVec3(c["lookAt"], cam.lookAt);
-            bool follow = c.is_object() && c.size() == 2 && c.contains("follow") && c["follow"].is_string() &&
-                          c.contains("offset") && readVec3(c["offset"], cam.position);
-            if (!fixed && !follow)
-                return fail(
-                    "\"camera\" is {\"position\": [x, y, z], \"lookAt\": [x, y, z]} or {\"follow\": path, "
-                    "\"offset\": [x, y, z]}");
-            if (follow) {
-                cam.follow = c["follow"];
-                cam.lookAt = glm::vec3(0);
-            }
-            if (glm::length(cam.lookAt - cam.position) < 1e-3f)
-                return fail("camera: the camera looks at its own position");
-            shot.camera = cam;
-        }
-        if (s.contains("hide")) {
-            if (!s["hide"].is_array()) return fail("\"hide\" must be an array of object paths");
-            for (auto& h : s["hide"]) {
-                if (!h.is_string()) return fail("\"hide\" must be an array of object paths");
-                shot.hide.push_back(h);
-            }
-        }
-        if (s.contains("frames")) {
-            int32_t n = 0;
-            if (!engine::jsonToInt32(s["frames"], n) || n < 1 || n > 600)
-                return fail("\"frames\" is a whole number from 1 to 600");
-            shot.frames = n;
-        }
-        if (s.contains("sizes")) {
-            if (!s["sizes"].is_array() || s["sizes"].empty())
-                return fail("\"sizes\" is a list of [width, height]");
-            shot.sizes.clear();
-            for (auto& z : s["sizes"]) {
-                int32_t w = 0, h = 0;
-                if (!z.is_array() || z.size() != 2 || !engine::jsonToInt32(z[0], w) ||
-                    !engine::jsonToInt32(z[1], h) || w < 320 || h < 240 || w > 4096 || h > 4096)
-                    return fail("\"sizes\" entries are [width, height] from 320x240 to 4096x4096");
-                shot.sizes.emplace_back(w, h);
-            }
-        }
-        shots.push_back(std::move(shot));
-    }
-    return true;
-}
-
 int runTour(const Options& options, const std::filesystem::path& exe, View& view) {
     const std::filesystem::path scenes = findScenesDir(options, exe);
-    const std::filesystem::path listFile = scenes / "tour.json";
+    const std::filesystem::path listFile =
+        options.tourShots.empty() ? scenes / "tour.json" : std::filesystem::path(options.tourShots);
     std::string error;
     auto text = engine::readDataFile(listFile, engine::limits::kScriptFileBytes, error);
     std::optional<json> doc = text ? engine::parseJsonText(*text, listFile.string(), error) : std::nullopt;
@@ -289,7 +170,8 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
     }
     game::registerAll();
     const bool smoothing = view.renderer().smoothing();
-    view.renderer().setSmoothing(true);  // pictures to look at: the best the renderer does
+    // Pictures to look at: the best the renderer does, unless asked for otherwise (a measurement).
+    if (!options.has("--antialiasing")) view.renderer().setSmoothing(true);
     OffscreenTarget target;
     json index = json::array();
     int status = 0;
@@ -373,6 +255,27 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
             entry["file"] = file;
             entry["width"] = w;
             entry["height"] = h;
+            if (shot.measure > 0 && w == shot.sizes.front().first && h == shot.sizes.front().second) {
+                // What a frame costs here: the world and its picture, the pictures waited for.
+                auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < shot.measure; ++i) {
+                    gate.frame(1.0f / 60.0f);
+                    drawFrame(view, world, w, h, fbo);
+                    glFinish();
+                }
+                double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                double fps = seconds > 0 ? shot.measure / seconds : 0;
+                entry["fps"] = fps;
+                auto st = view.renderer().stats();
+                char line[200];
+                std::snprintf(line, sizeof line,
+                              "Tour: shot %s: %d frames at %dx%d in %.2f s (%.1f frames per second; %d "
+                              "draws, %d triangles)",
+                              shot.name.c_str(), shot.measure, w, h, seconds, fps, st.drawCalls,
+                              st.triangles);
+                engine::Log::info(line);
+            }
             index.push_back(entry);
             engine::Log::info("Tour: " + file);
         }

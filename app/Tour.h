@@ -15,6 +15,8 @@
 //                         the offset, looking at the object
 //               "hide": ["City/Roof"],               objects switched off for the picture
 //               "frames": 3,                         frames drawn before the picture is taken
+//               "measure": 300,                      then this many more frames, timed (fps in
+//                                                    shots.json and the log); 0: none
 //               "sizes": [[1280, 720], [800, 600]]}]}  default [[1280, 720]]
 //
 // Besides the pictures, DIR/shots.json lists them with what a test needs to find things in them:
@@ -47,6 +49,7 @@ struct TourShot {
     std::optional<Camera> camera;
     std::vector<std::string> hide;
     int frames = 3;
+    int measure = 0;
     std::vector<std::pair<int, int>> sizes{{1280, 720}};
 };
 
@@ -57,8 +60,8 @@ bool parseTour(const nlohmann::json& doc, const std::string& label, std::vector<
 class View;
 
 // Plays every shot and writes the pictures and shots.json into options.tour. Needs the window's GL
-// context and Dear ImGui. Returns the exit status: 0, or 1 when a shot failed (the others are
-// still taken).
+// context and Dear ImGui. Pictures are taken with edge smoothing unless --antialiasing says
+// otherwise. Returns the exit status: 0, or 1 when a shot failed (the others are still taken).
 int runTour(const Options& options, const std::filesystem::path& exe, View& view);
 
 }  // namespace app

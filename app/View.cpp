@@ -14,14 +14,15 @@ std::unique_ptr<View> View::create(render::GlslDialect dialect, std::string& err
     v->renderer_ = render::Renderer::create(dialect, error);
     if (!v->renderer_) return nullptr;
     v->fonts_ = std::make_unique<ui::Fonts>(ui::findFontFiles());
+    // The font atlas goes up in a texture of the interface's own, not the backend's RGBA copy.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    v->fonts_->upload();
     return v;
 }
 
 void View::beginFrame() {
-    if (fonts_->prepare()) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    fonts_->prepare();
 }
 
 void View::draw(engine::World& world, int width, int height, const ui::PointerState& pointer,

@@ -199,7 +199,8 @@ private:
         glm::mat4 model = trs(w);
         if (pose_) {
             glm::mat4 whole = pose_->offset(o);
-            if (whole[3][3] == 0 && whole[0][0] == 0 && whole[1][1] == 0 && whole[2][2] == 0) return;  // posed away (a cut-away roof)
+            if (whole[3][3] == 0 && whole[0][0] == 0 && whole[1][1] == 0 && whole[2][2] == 0)
+                return;  // posed away (a cut-away roof)
             model = model * whole;
         }
         const auto& materials = mr.sharedMaterials();

@@ -97,13 +97,15 @@ public:
         sums_[size_t(pass)] += t - last_;
         last_ = t;
     }
-    void end() {
+    void end(const RenderStats& st) {
         if (!on_ || ++frames_ < 100) return;
         std::fprintf(stderr,
                      "render ms per frame: shadow %.2f, opaque %.2f, sky %.2f, transparent and quads %.2f, "
-                     "smoothing %.2f\n",
+                     "smoothing %.2f; "
+                     "%d draws, %d shadow draws, %d instances, %d state changes, %d triangles\n",
                      sums_[0] / frames_, sums_[1] / frames_, sums_[2] / frames_, sums_[3] / frames_,
-                     sums_[4] / frames_);
+                     sums_[4] / frames_, st.drawCalls, st.shadowDrawCalls, st.instances, st.stateChanges,
+                     st.triangles);
         sums_ = {};
         frames_ = 0;
     }
@@ -124,9 +126,7 @@ enum Feature : unsigned {
     kPattern = 1,
     kTexture = 2,
     kSpecular = 4,
-    kEmission = 8,
-    kFlowing = 16,
-    kDoubleSided = 32,
+    kDoubleSided = 8,
     kShadow = 64,
     kPoints = 128,
     kLargeBit = 1u << 31,  // not a feature: sorts large batches after the rest
@@ -164,15 +164,12 @@ public:
         if (!sceneProgram(0) ||
             !link(shadow_, d, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
             !link(sky_, d, shaders::colorVertex, shaders::colorFragment, "sky", error) ||
-            !link(quad_, d, shaders::quadVertex, shaders::quadFragment, "quad", error) ||
-            !link(fxaa_, d, shaders::fxaaVertex, shaders::fxaaFragment, "fxaa", error)) {
+            !link(quad_, d, shaders::quadVertex, shaders::quadFragment, "quad", error)) {
             if (error.empty()) error = programError_;
             return false;
         }
         glUseProgram(quad_.id);
         glUniform1i(quad_["uTexture"], 0);
-        glUseProgram(fxaa_.id);
-        glUniform1i(fxaa_["uScene"], 0);
         glUseProgram(0);
 
         for (auto shape :
@@ -277,7 +274,22 @@ public:
         return fileTexture(&t, folder);
     }
 
-    void setSmoothing(bool on) override { smoothing_ = on; }
+    // The smoothing pass is compiled when first wanted: a software GL keeps every program's code.
+    void setSmoothing(bool on) override {
+        if (on && !fxaa_.id) {
+            std::string error;
+            if (!link(fxaa_, dialect_, shaders::fxaaVertex, shaders::fxaaFragment, "fxaa", error)) {
+                engine::Log::error("Renderer: " + error + "; edges stay unsmoothed");
+                glDeleteProgram(fxaa_.id);
+                fxaa_.id = 0;
+                return;
+            }
+            glUseProgram(fxaa_.id);
+            glUniform1i(fxaa_["uScene"], 0);
+            glUseProgram(0);
+        }
+        smoothing_ = on;
+    }
     bool smoothing() const override { return smoothing_; }
 
     void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time,
@@ -340,7 +352,7 @@ public:
             glUseProgram(0);
         }
         profile_.mark(4);
-        profile_.end();
+        profile_.end(stats_);
         if (!checkedErrors_) {
             checkedErrors_ = true;
             if (GLenum e = glGetError(); e != GL_NO_ERROR)
@@ -396,6 +408,25 @@ private:
         return t;
     }
 
+    // Two channels, mipmapped, the nearest mip level filtered: a pattern tap reads four texels
+    // (software GL pays for each).
+    GLuint patternTexture2D(const PatternImage& img) {
+        std::vector<uint8_t> rg(size_t(img.size) * size_t(img.size) * 2);
+        for (size_t i = 0; i < rg.size() / 2; ++i)
+            rg[i * 2] = img.rgba[i * 4], rg[i * 2 + 1] = img.rgba[i * 4 + 1];
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, img.size, img.size, 0, GL_RG, GL_UNSIGNED_BYTE, rg.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return t;
+    }
+
     const GpuMesh* meshFor(const Batch& b) {
         if (!b.mesh.mesh) return &primitives_[size_t(b.mesh.shape)];
         auto it = meshes_.find(b.mesh.mesh);
@@ -440,8 +471,7 @@ private:
         if (i >= patterns_.size()) return neutralPattern_;
         if (!patterns_[i]) {
             PatternImage img = makePattern(p);
-            patterns_[i] =
-                img.size ? texture2D(img.size, img.size, img.rgba.data(), true, true) : neutralPattern_;
+            patterns_[i] = img.size ? patternTexture2D(img) : neutralPattern_;
         }
         return patterns_[i];
     }
@@ -532,6 +562,7 @@ private:
         glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(b.models.size()));
         ++calls;
+        stats_.triangles += m->indexCount / 3 * int(b.models.size());
     }
 
     void shadowPass(const FramePlan& plan) {
@@ -559,10 +590,8 @@ private:
         unsigned f = 0;
         if (m.pattern != engine::MaterialPattern::None && m.pattern != engine::MaterialPattern::Stars)
             f |= kPattern;
-        if (m.pattern == engine::MaterialPattern::Water) f |= kFlowing;
         if (fileTexture(b.texture.get(), framePlan_->textureFolder)) f |= kTexture;
         if (m.specular > 0) f |= kSpecular;
-        if (m.emission > 0) f |= kEmission;
         if (m.doubleSided) f |= kDoubleSided;
         if (shadowsOn_) f |= kShadow;
         if (!framePlan_->points.empty()) f |= kPoints;
@@ -574,9 +603,8 @@ private:
         if (it != scenePrograms_.end()) return it->second.id ? &it->second : nullptr;
         std::vector<std::string> defines;
         const std::pair<unsigned, const char*> names[] = {
-            {kPattern, "PATTERN"},   {kTexture, "TEXTURE"}, {kSpecular, "SPECULAR"},
-            {kEmission, "EMISSION"}, {kFlowing, "FLOWING"}, {kDoubleSided, "DOUBLE_SIDED"},
-            {kShadow, "SHADOW"},     {kPoints, "POINTS"}};
+            {kPattern, "PATTERN"},          {kTexture, "TEXTURE"}, {kSpecular, "SPECULAR"},
+            {kDoubleSided, "DOUBLE_SIDED"}, {kShadow, "SHADOW"},   {kPoints, "POINTS"}};
         for (auto& [bit, name] : names)
             if (features & bit) defines.push_back(name);
         Program p;
@@ -665,11 +693,16 @@ private:
         glm::vec3 c = toLinear(m->color);
         glUniform4f(p["uColor"], c.x, c.y, c.z, m->color.a);
         glm::vec3 pc = toLinear(m->effectivePatternColor());
-        glUniform3fv(p["uPatternColor"], 1, &pc[0]);
+        glm::vec3 ratio = pc / glm::max(c, glm::vec3(1.0f / 255.0f));
+        glUniform3fv(p["uPatternRatio"], 1, &ratio[0]);
         glUniform1f(p["uPatternScale"], std::max(m->patternScale, 0.01f));
         glUniform1i(p["uPatternWorld"], m->patternSpace == engine::PatternSpace::World ? 1 : 0);
         glUniform1f(p["uSpecular"], m->specular);
         glUniform1f(p["uEmission"], m->emission);
+        glm::vec3 flow = m->pattern == engine::MaterialPattern::Water
+                             ? glm::vec3(frameTime_ * 0.031f, 0, frameTime_ * 0.017f)
+                             : glm::vec3(0);
+        glUniform3fv(p["uPatternFlow"], 1, &flow[0]);
         bool pattern =
             m->pattern != engine::MaterialPattern::None && m->pattern != engine::MaterialPattern::Stars;
         if (pattern) {
@@ -880,7 +913,7 @@ private:
     GLuint instanceBuffer_ = 0, emptyVao_ = 0, quadVao_ = 0, quadBuffer_ = 0, skyVao_ = 0, skyBuffer_ = 0;
     std::vector<SkyVertex> skyVertices_;
     std::vector<SkyDisc> skyDiscs_;
-    bool smoothing_ = true;
+    bool smoothing_ = false;
     std::vector<glm::mat4> instances_;
     std::vector<size_t> offsets_;
     std::vector<QuadVertex> quads_;

@@ -38,6 +38,7 @@ struct RenderStats {
     int shadowDrawCalls = 0;
     int instances = 0;
     int stateChanges = 0;  // material and mesh switches in the main pass
+    int triangles = 0;     // drawn, shadow pass included
 };
 
 class Renderer {
@@ -51,7 +52,7 @@ public:
     virtual void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time,
                         unsigned target = 0) = 0;
     virtual RenderStats stats() const = 0;
-    // Edge smoothing (a post pass) on or off; on by default. Off, the picture is drawn straight
+    // Edge smoothing (a post pass) on or off; off at first. Off, the picture is drawn straight
     // into the target, which then needs a depth buffer.
     virtual void setSmoothing(bool on) = 0;
     virtual bool smoothing() const = 0;

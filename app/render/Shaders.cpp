@@ -23,8 +23,9 @@ namespace shaders {
 // Lit, shadowed scene geometry. Light from the sun and the sky is worked out per vertex (the
 // world is low-poly and flat-faced, so this is exact on faces), the shadow, textures, patterns
 // and fog per pixel. Features are compiled in only where a material uses them (PATTERN, TEXTURE,
-// SPECULAR, EMISSION, FLOWING, DOUBLE_SIDED) or the frame has them (SHADOW, POINTS): software GL
-// runs every instruction of a shader for every pixel, so the common surface pays for nothing else.
+// SPECULAR, DOUBLE_SIDED) or the frame has them (SHADOW, POINTS): software GL runs every
+// instruction of a shader for every pixel, so the common surface pays for nothing else; and each
+// program it compiles costs memory, so cheap things (glow, flowing water) are plain uniforms.
 const char* const sceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -66,10 +67,9 @@ out vec2 vUv;
 #endif
 #ifdef PATTERN
 uniform bool uPatternWorld;
-uniform vec3 uPatternColor;
-out vec3 vPatternPosition;
-out vec3 vPatternNormal;
-out vec3 vPatternAlbedo;
+uniform float uPatternScale;
+uniform vec3 uPatternFlow;  // water drifts: an offset that grows with time
+out vec2 vPatternUv;
 #endif
 #ifdef POINTS
 out vec3 vWorld;
@@ -107,9 +107,12 @@ void main() {
 #ifdef PATTERN
     // Patterns keep their world size on boxes of any size: world space for things that stay,
     // scaled object space for things that move.
-    vPatternPosition = uPatternWorld ? world.xyz : aPosition * scale;
-    vPatternNormal = uPatternWorld ? n : aNormal;
-    vPatternAlbedo = uPatternColor * aColor.rgb * aColor.rgb;
+    // The tile seen along the surface's main axis, chosen per vertex: the world's faces are flat,
+    // so their corners agree (a round surface shows where its main axis changes).
+    vec3 p = (uPatternWorld ? world.xyz : aPosition * scale) / uPatternScale;
+    p += uPatternFlow;
+    vec3 a = abs(uPatternWorld ? n : aNormal);
+    vPatternUv = (a.y >= a.x && a.y >= a.z) ? p.xz : (a.x >= a.z ? p.zy : p.xy);
 #endif
 #ifdef POINTS
     vWorld = world.xyz;
@@ -144,10 +147,8 @@ in vec2 vUv;
 uniform sampler2D uMainTexture;
 #endif
 #ifdef PATTERN
-in vec3 vPatternPosition;
-in vec3 vPatternNormal;
-in vec3 vPatternAlbedo;
-uniform float uPatternScale;
+in vec2 vPatternUv;
+uniform vec3 uPatternRatio;  // the pattern's colour over the material's, per channel
 uniform sampler2D uPatternTexture;
 uniform float uTime;
 #endif
@@ -167,41 +168,8 @@ uniform int uPointCount;
 uniform vec4 uPointPosition[4];
 uniform vec3 uPointColor[4];
 #endif
-#ifdef EMISSION
 uniform float uEmission;
-#endif
 
-#ifdef PATTERN
-// The pattern tile seen along the surface's main axis, blended with the next one where a round
-// surface turns between them.
-vec2 pattern(vec3 p, vec3 n) {
-    vec3 q = p / uPatternScale;
-#ifdef FLOWING
-    q += vec3(uTime * 0.031, 0.0, uTime * 0.017);
-#endif
-    vec3 a = abs(n);
-    vec2 uv1, uv2;
-    float w;
-    if (a.y >= a.x && a.y >= a.z) {
-        uv1 = q.xz;
-        uv2 = a.x > a.z ? q.zy : q.xy;
-        w = max(a.x, a.z) / a.y;
-    } else if (a.x >= a.z) {
-        uv1 = q.zy;
-        uv2 = a.y > a.z ? q.xz : q.xy;
-        w = max(a.y, a.z) / a.x;
-    } else {
-        uv1 = q.xy;
-        uv2 = a.y > a.x ? q.xz : q.zy;
-        w = max(a.x, a.y) / a.z;
-    }
-    // Explicit gradients: the second tap is taken only where needed, yet filters like the first.
-    vec2 t = textureGrad(uPatternTexture, uv1, dFdx(uv1), dFdy(uv1)).rg;
-    float blend = smoothstep(0.55, 1.0, w) * 0.5;
-    if (blend > 0.0) t = mix(t, textureGrad(uPatternTexture, uv2, dFdx(uv2), dFdy(uv2)).rg, blend);
-    return t;
-}
-#endif
 
 void main() {
     vec4 base = vAlbedo;
@@ -211,8 +179,8 @@ void main() {
 #endif
     vec3 albedo = base.rgb;
 #ifdef PATTERN
-    vec2 t = pattern(vPatternPosition, vPatternNormal);
-    albedo = mix(albedo, vPatternAlbedo, t.x) * (0.6 + 0.8 * t.y);
+    vec2 t = texture(uPatternTexture, vPatternUv).rg;
+    albedo *= mix(vec3(1.0), uPatternRatio, t.x) * (0.6 + 0.8 * t.y);
 #endif
     vec3 ambient = vAmbient;
     float sun = vSun;
@@ -260,9 +228,7 @@ void main() {
         color += albedo * uPointColor[i] * (max(dot(n, d / max(len, 1e-4)), 0.0) * fall * fall);
     }
 #endif
-#ifdef EMISSION
     color = mix(color, albedo * 1.7, uEmission);
-#endif
     // A filmic curve that also encodes for the display.
     vec3 x = max(color - 0.004, 0.0);
     vec3 shown = (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);

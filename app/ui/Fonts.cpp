@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/render/Gl.h"
 #include "platform/Log.h"
 
 namespace app::ui {
@@ -42,12 +43,14 @@ Fonts::Fonts(FontFiles files) : files_(std::move(files)) {
     else
         engine::Log::info("Font: " + files_.family + " from " + files_.regular.parent_path().string());
     std::set<std::pair<int, bool>> seed;
-    for (int size : {16, 20, 24, 28, 32, 40, 48, 64})
+    for (int size : {24, 32})
         for (bool bold : {false, true}) seed.insert({size, bold});
     build(seed);
 }
 
-Fonts::~Fonts() = default;
+Fonts::~Fonts() {
+    if (texture_) glDeleteTextures(1, &texture_);
+}
 
 void Fonts::build(const std::set<std::pair<int, bool>>& sizes) {
     ImGuiIO& io = ImGui::GetIO();
@@ -57,6 +60,7 @@ void Fonts::build(const std::set<std::pair<int, bool>>& sizes) {
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     entries_.clear();
     built_ = sizes;
+    symbolsBuilt_ = symbolsWanted_;
     for (auto [size, bold] : built_) {
         ImFontConfig cfg;
         cfg.FontDataOwnedByAtlas = false;
@@ -67,7 +71,9 @@ void Fonts::build(const std::set<std::pair<int, bool>>& sizes) {
         const ImWchar* ranges = size > 48 ? kLargeRanges : kFullRanges;
         if (!files_.family.empty()) {
             font = atlas->AddFontFromMemoryTTF(data.data(), int(data.size()), float(size), &cfg, ranges);
-            if (!symbols_.empty()) {
+            // Arrows and ticks from DejaVu, once a text has asked for one: each merged face costs
+            // FreeType memory while the atlas is built.
+            if (symbolsWanted_ && !symbols_.empty() && size <= 48) {
                 ImFontConfig merge = cfg;
                 merge.MergeMode = true;
                 atlas->AddFontFromMemoryTTF(symbols_.data(), int(symbols_.size()), float(size), &merge,
@@ -94,17 +100,40 @@ void Fonts::build(const std::set<std::pair<int, bool>>& sizes) {
     io.FontDefault = entries_.front().font;
 }
 
-bool Fonts::prepare() {
+void Fonts::prepare() {
     std::set<std::pair<int, bool>> next = built_;
-    bool missing = false;
+    bool missing = symbolsWanted_ && !symbolsBuilt_;
     for (auto& w : wanted_)
         if (next.insert(w).second) missing = true;
     // After a resize through many sizes only those in use now are kept.
     if (next.size() > 32) next = wanted_;
     wanted_.clear();
-    if (!missing) return false;
+    if (!missing) return;
     build(next);
-    return true;
+    upload();
+}
+
+void Fonts::upload() {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (texture_) glDeleteTextures(1, &texture_);  // before the new one: never two at once
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The interface's shader multiplies by all four channels: white, with the coverage as alpha.
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    texture_ = t;
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(t)));
+    atlas->ClearTexData();
 }
 
 Fonts::Face Fonts::face(float pixels, bool bold) const {
@@ -123,6 +152,14 @@ Fonts::Face Fonts::face(float pixels, bool bold) const {
 }
 
 glm::vec2 Fonts::measure(std::string_view text, float pixels, bool bold, float wrapWidth) const {
+    if (!symbolsWanted_)
+        for (const char* p = text.data(); p < text.data() + text.size();) {
+            unsigned int c = 0;
+            p += ImTextCharFromUtf8(&c, p, text.data() + text.size());
+            if (!c) break;
+            for (const ImWchar* r = kSymbolRanges; r[0]; r += 2)
+                if (c >= r[0] && c <= r[1]) symbolsWanted_ = true;
+        }
     Face f = face(pixels, bold);
     ImVec2 s = f.font->CalcTextSizeA(f.pixels, FLT_MAX, wrapWidth, text.data(), text.data() + text.size());
     return {s.x, s.y};

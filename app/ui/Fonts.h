@@ -21,9 +21,12 @@ public:
     explicit Fonts(FontFiles files);
     ~Fonts() override;
 
-    // Call before ImGui::NewFrame(): adds the sizes the last frame asked for and lacked.
-    // Returns true when the atlas was rebuilt (its texture must be uploaded again).
-    bool prepare();
+    // Call before ImGui::NewFrame(): adds the sizes the last frame asked for and lacked, and
+    // uploads the atlas again when it changed. Needs the GL context.
+    void prepare();
+    // Puts the atlas into a GL texture of its own: one byte a texel (read as white with the
+    // coverage in alpha), the CPU copy freed.
+    void upload();
 
     struct Face {
         ImFont* font = nullptr;
@@ -50,6 +53,9 @@ private:
     std::vector<char> regular_, bold_, symbols_;
     std::vector<Entry> entries_;
     std::set<std::pair<int, bool>> built_;
+    unsigned texture_ = 0;
+    mutable bool symbolsWanted_ = false;  // a text needs a glyph only the symbol font has
+    bool symbolsBuilt_ = false;
     mutable std::set<std::pair<int, bool>> wanted_;  // asked for since the last prepare()
 };
 

@@ -194,8 +194,10 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
                 if (entries[i].contains(pointer.position)) list->setValue(int(i));
             openList_.reset();
             listTook = true;
-        } else if (PointerTarget t = pointerTarget(world, pointer.position); t.element && !buttonAt(world, pointer.position)) {
-            if (auto* list = t.element->getComponent<engine::Dropdown>(); list && list->isActiveAndEnabled()) opening = list;
+        } else if (PointerTarget t = pointerTarget(world, pointer.position);
+                   t.element && !buttonAt(world, pointer.position)) {
+            if (auto* list = t.element->getComponent<engine::Dropdown>(); list && list->isActiveAndEnabled())
+                opening = list;
         }
     }
     if (!acceptInput_) openList_.reset();
@@ -459,29 +461,37 @@ void Interface::progress(const engine::ScreenRect& r, const engine::ProgressBar&
     }
 }
 
-void Interface::dropdown(const engine::ScreenRect& r, const engine::Dropdown& list, float scale, float alpha) {
+void Interface::dropdown(const engine::ScreenRect& r, const engine::Dropdown& list, float scale,
+                         float alpha) {
     float radius = std::min(12 * scale, r.height / 2);
     bool open = openList_.get() == &list, hover = r.contains(pointer_.position) && acceptInput_;
     shadow(r, 3 * scale, radius, 8 * scale, 0.2f * alpha);
     fill(r, radius, glm::vec4(1, 1, 1, alpha), glm::vec4(0.95f, 0.96f, 0.97f, alpha));
-    stroke(inset(r, 1), radius, glm::vec4(0.2f, 0.45f, 0.8f, (open || hover ? 0.9f : 0.35f) * alpha), (open ? 2.5f : 1.5f) * scale);
+    stroke(inset(r, 1), radius, glm::vec4(0.2f, 0.45f, 0.8f, (open || hover ? 0.9f : 0.35f) * alpha),
+           (open ? 2.5f : 1.5f) * scale);
     float chevron = std::min(r.height * 0.18f, 10 * scale);
     glm::vec2 c(r.x + r.width - r.height * 0.5f, r.y + r.height * 0.5f);
     glm::vec4 ink = kInk;
     ink.w *= alpha;
-    if (open) triangle(c + glm::vec2(-chevron, chevron * 0.5f), c + glm::vec2(chevron, chevron * 0.5f), c + glm::vec2(0, -chevron * 0.6f), ink);
-    else triangle(c + glm::vec2(-chevron, -chevron * 0.5f), c + glm::vec2(0, chevron * 0.6f), c + glm::vec2(chevron, -chevron * 0.5f), ink);
-    label({r.x + 12 * scale, r.y, r.width - r.height - 12 * scale, r.height}, list.selectedText(), std::min(26 * scale, r.height * 0.5f),
-          false, ink, false);
+    if (open)
+        triangle(c + glm::vec2(-chevron, chevron * 0.5f), c + glm::vec2(chevron, chevron * 0.5f),
+                 c + glm::vec2(0, -chevron * 0.6f), ink);
+    else
+        triangle(c + glm::vec2(-chevron, -chevron * 0.5f), c + glm::vec2(0, chevron * 0.6f),
+                 c + glm::vec2(chevron, -chevron * 0.5f), ink);
+    label({r.x + 12 * scale, r.y, r.width - r.height - 12 * scale, r.height}, list.selectedText(),
+          std::min(26 * scale, r.height * 0.5f), false, ink, false);
 }
 
 std::vector<engine::ScreenRect> Interface::entryRects() const {
     std::vector<engine::ScreenRect> out;
     engine::Dropdown* list = openList_.get();
-    auto* layout = list && list->isActiveAndEnabled() ? list->sceneObject().getComponent<engine::RectLayout>() : nullptr;
+    auto* layout =
+        list && list->isActiveAndEnabled() ? list->sceneObject().getComponent<engine::RectLayout>() : nullptr;
     if (!layout) return out;
     engine::ScreenRect r = layout->screenRect();
-    for (size_t i = 0; i < list->options.size(); ++i) out.push_back({r.x, r.y + r.height * float(i + 1), r.width, r.height});
+    for (size_t i = 0; i < list->options.size(); ++i)
+        out.push_back({r.x, r.y + r.height * float(i + 1), r.width, r.height});
     return out;
 }
 
@@ -489,16 +499,19 @@ void Interface::openList(float scale) {
     engine::Dropdown* list = openList_.get();
     auto entries = entryRects();
     if (!list || entries.empty()) return;
-    engine::ScreenRect all{entries.front().x, entries.front().y, entries.front().width, entries.back().y + entries.back().height - entries.front().y};
+    engine::ScreenRect all{entries.front().x, entries.front().y, entries.front().width,
+                           entries.back().y + entries.back().height - entries.front().y};
     float radius = 12 * scale;
     shadow(all, 6 * scale, radius, 14 * scale, 0.3f);
     fill(all, radius, glm::vec4(1));
     for (size_t i = 0; i < entries.size(); ++i) {
         const engine::ScreenRect& e = entries[i];
         bool lit = (e.contains(pointer_.position) && acceptInput_) || int(i) == list->value;
-        if (lit) fill(inset(e, 3 * scale), radius * 0.6f, int(i) == list->value ? glm::vec4(0.82f, 0.9f, 1, 1) : glm::vec4(0.93f, 0.95f, 0.98f, 1));
-        label({e.x + 12 * scale, e.y, e.width - 24 * scale, e.height}, list->options[i], std::min(26 * scale, e.height * 0.5f), int(i) == list->value,
-              kInk, false);
+        if (lit)
+            fill(inset(e, 3 * scale), radius * 0.6f,
+                 int(i) == list->value ? glm::vec4(0.82f, 0.9f, 1, 1) : glm::vec4(0.93f, 0.95f, 0.98f, 1));
+        label({e.x + 12 * scale, e.y, e.width - 24 * scale, e.height}, list->options[i],
+              std::min(26 * scale, e.height * 0.5f), int(i) == list->value, kInk, false);
     }
     stroke(all, radius, glm::vec4(0.2f, 0.45f, 0.8f, 0.5f), 1.5f * scale);
 }
