@@ -185,19 +185,20 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
     acceptInput_ = acceptInput && !modal_;
 
     // An open list takes the next click; a click on a closed list opens it.
-    bool listTook = false;
-    engine::Dropdown* opening = nullptr;
     if (acceptInput_ && pointer.released) {
         if (engine::Dropdown* list = openList_.get()) {
             auto entries = entryRects();
+            openList_.reset();
             for (size_t i = 0; i < entries.size(); ++i)
                 if (entries[i].contains(pointer.position)) list->setValue(int(i));
-            openList_.reset();
-            listTook = true;
         } else if (PointerTarget t = pointerTarget(world, pointer.position);
                    t.element && !buttonAt(world, pointer.position)) {
-            if (auto* list = t.element->getComponent<engine::Dropdown>(); list && list->isActiveAndEnabled())
-                opening = list;
+            if (auto* list = t.element->getComponent<engine::Dropdown>();
+                list && list->isActiveAndEnabled()) {
+                openList_ = list;
+                const engine::Canvas* c = engine::Canvas::governing(list->sceneObject());
+                openListScale_ = c ? c->scaleFactor(screenW_, screenH_) : 1.0f;
+            }
         }
     }
     if (!acceptInput_) openList_.reset();
@@ -208,21 +209,28 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
     }
     if (!acceptInput_ || (!pointer.down && !pointer.released)) pressedButton_.reset();
 
-    // Markers lie over the HUD (canvases sorted up to 1) and under what comes above it (panels,
-    // the levels' own screens); none while something covers the controls (a panel, an ad).
-    bool markersDrawn = !plan || controlsCovered(world);
-    auto drawMarkers = [&] {
-        if (markersDrawn) return;
-        markersDrawn = true;
+    // Pins over targets in view belong to the world: under the whole interface, so they never
+    // hide the mission text. Arrows at the screen's edge lie over the HUD (canvases sorted up to
+    // 1), where a box could hide them, and under what comes above it (panels, the levels' own
+    // screens). None while something covers the controls (a panel, an ad).
+    const bool showMarkers = plan && !controlsCovered(world);
+    if (showMarkers) {
         current_ = nullptr;
-        markers(*plan, overlay);
+        markers(*plan, overlay, true);
+    }
+    bool arrowsDrawn = !showMarkers;
+    auto drawArrows = [&] {
+        if (arrowsDrawn) return;
+        arrowsDrawn = true;
+        current_ = nullptr;
+        markers(*plan, overlay, false);
     };
     forEachElement(world, [&](engine::SceneObject& o, const engine::ScreenRect& r) {
         const engine::Canvas* c = engine::Canvas::governing(o);
-        if (c && c->sortOrder > 1) drawMarkers();
+        if (c && c->sortOrder > 1) drawArrows();
         element(world, o, r);
     });
-    drawMarkers();
+    drawArrows();
     current_ = nullptr;
     openList(openListScale_);
     banners(world, overlay);
@@ -260,8 +268,11 @@ void Interface::element(engine::World& world, engine::SceneObject& o, const engi
     auto* btn = o.getComponent<engine::Button>();
     auto* stick = o.getComponent<engine::Joystick>();
     bool isButton = btn && btn->isActiveAndEnabled();
+    auto* list = o.getComponent<engine::Dropdown>();
     if (stick && stick->isActiveAndEnabled()) {
         joystick(world, o, r, *stick, alpha);
+    } else if (list && list->isActiveAndEnabled()) {
+        dropdown(r, *list, scale, alpha);
     } else if (isButton) {
         button(o, r, shownImage, *btn, scale, alpha);
     } else if (shownImage) {
@@ -516,8 +527,9 @@ void Interface::openList(float scale) {
     stroke(all, radius, glm::vec4(0.2f, 0.45f, 0.8f, 0.5f), 1.5f * scale);
 }
 
-void Interface::markers(const render::FramePlan& plan, float scale) {
+void Interface::markers(const render::FramePlan& plan, float scale, bool onScreen) {
     for (const render::ScreenMarker& m : plan.markers) {
+        if (m.onScreen != onScreen) continue;
         glm::vec4 c = m.color;
         c.w = std::max(c.w, 0.9f);
         glm::vec4 outline(0.08f, 0.1f, 0.14f, 0.7f);

@@ -97,7 +97,7 @@ private:
     void dropdown(const engine::ScreenRect& r, const engine::Dropdown& list, float scale, float alpha);
     void openList(float scale);
     std::vector<engine::ScreenRect> entryRects() const;
-    void markers(const render::FramePlan& plan, float scale);
+    void markers(const render::FramePlan& plan, float scale, bool onScreen);  // pins or edge arrows
     void banners(engine::World& world, float scale);
     void fullScreenAd(engine::World& world, float scale);
     void popups(engine::World& world, float scale);

@@ -185,10 +185,15 @@ TEST(PlaceMarker, OnScreenAtTheTargetElsePinnedToTheEdgePointingTheWay) {
     for (const Case& c : cases) {
         ScreenMarker m = placeMarker(v, c.target, margin);
         EXPECT_EQ(m.onScreen, c.onScreen) << c.where;
-        if (!std::isnan(c.position.x)) EXPECT_NEAR(m.position.x, c.position.x, 1.0f) << c.where;
-        if (!std::isnan(c.position.y)) EXPECT_NEAR(m.position.y, c.position.y, 1.0f) << c.where;
-        if (!std::isnan(c.angle))
+        if (!std::isnan(c.position.x)) {
+            EXPECT_NEAR(m.position.x, c.position.x, 1.0f) << c.where;
+        }
+        if (!std::isnan(c.position.y)) {
+            EXPECT_NEAR(m.position.y, c.position.y, 1.0f) << c.where;
+        }
+        if (!std::isnan(c.angle)) {
             EXPECT_NEAR(std::remainder(m.angle - c.angle, 2 * pi), 0.0f, 0.02f) << c.where;
+        }
         EXPECT_GE(m.position.x, margin - 0.5f) << c.where;
         EXPECT_LE(m.position.x, 1280 - margin + 0.5f) << c.where;
         EXPECT_GE(m.position.y, margin - 0.5f) << c.where;

@@ -59,6 +59,9 @@ struct Ui {
                 {"type": "Text", "fields": {"text": "A long sentence that cannot fit on one line", "fontSize": 20}}]},
             {"name": "Read", "components": [{"type": "RectLayout", "fields": {"position": [0, 300], "size": [200, 40]}},
                 {"type": "Text", "fields": {"text": "40%", "fontSize": 30}}]},
+            {"name": "Pick", "components": [{"type": "RectLayout", "fields": {"position": [-400, 0], "size": [240, 50]}},
+                {"type": "Image", "fields": {"color": "#FFFFFF"}},
+                {"type": "Dropdown", "fields": {"options": ["One", "Two", "Three"]}}]},
             {"name": "Bar", "components": [{"type": "RectLayout", "fields": {"position": [0, 330], "size": [500, 20]}},
                 {"type": "ProgressBar", "fields": {"source": "UI/Read"}}]}]}]})");
         EXPECT_TRUE(world->loadSceneNow("S"));
@@ -251,6 +254,39 @@ TEST(Interface, TestAdsAreMarkedAsTestAdsAndCloseWithTheirCross) {
     u.run(at(p.x, p.y, true, true));
     u.run(at(p.x, p.y, false, false, true));
     EXPECT_FALSE(ads.anyAdOpen());
+}
+
+TEST(Interface, ADropDownOpensOnAClickAndItsNextClickChoosesOrClosesIt) {
+    Ui u;
+    auto* list = u.world->findByPath("UI/Pick")->getComponent<engine::Dropdown>();
+    std::vector<int> chosen;
+    list->onValueChanged.addArgListener([&](const engine::Arg& a) { chosen.push_back(std::get<int>(a)); });
+    auto shows = [&](const char* text) {
+        for (const DrawOp& op : u.lastOps)
+            if (op.kind == OpKind::Text && op.text == text) return true;
+        return false;
+    };
+    auto click = [&](float x, float y) {
+        u.run(at(x, y, true, true));
+        u.run(at(x, y, false, false, true));
+    };
+    u.run(at(10, 10));
+    EXPECT_TRUE(shows("One")) << "the closed list shows its choice";
+    EXPECT_FALSE(shows("Three")) << "and not its other entries";
+    click(240, 360);
+    EXPECT_TRUE(shows("Three")) << "a click opens it";
+    click(240, 460);  // the second entry, below the box
+    EXPECT_EQ(list->value, 1);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    EXPECT_FALSE(shows("Three")) << "choosing closes it";
+    // Open, then click elsewhere: closed, nothing chosen, and the button under it not clicked.
+    click(240, 360);
+    click(640, 360);
+    EXPECT_FALSE(shows("Three"));
+    EXPECT_EQ(u.clicks, 0) << "the open list took the click";
+    EXPECT_EQ(list->value, 1);
+    click(640, 360);
+    EXPECT_EQ(u.clicks, 1);
 }
 
 TEST(FontFiles, QuicksandFirstThenDejaVuThenTheBuiltInFontWithAWarning) {

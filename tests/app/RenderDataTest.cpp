@@ -34,8 +34,9 @@ TEST(MeshBuilder, EveryPrimitiveIsClosedWoundOutwardAndFitsItsBounds) {
             EXPECT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.0f)
                 << int(shape) << " triangle " << i / 3;
             glm::vec3 centre = (a.position + b.position + c.position) / 3.0f;
-            if (shape != PrimitiveShape::Plane)
+            if (shape != PrimitiveShape::Plane) {
                 EXPECT_GT(glm::dot(face, centre), 0.0f) << int(shape) << " triangle " << i / 3;
+            }
         }
         for (const Vertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
     }

@@ -86,7 +86,9 @@ TEST(ProgressBar, FollowsThePercentageItsSourceShows) {
         text->text = c.text;
         auto v = bar->value();
         ASSERT_EQ(v.has_value(), c.value.has_value()) << '"' << c.text << '"';
-        if (v) EXPECT_NEAR(*v, *c.value, 1e-5f) << c.text;
+        if (v) {
+            EXPECT_NEAR(*v, *c.value, 1e-5f) << c.text;
+        }
     }
     EXPECT_FALSE(world.find("Lonely")->getComponent<ProgressBar>()->value().has_value()) << "no source: busy";
 }

@@ -50,7 +50,9 @@ SHOTS = [
     {"name": "level00-wake", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": [{"wait": 5}], "sizes": BIG},
     {"name": "level01-maid", "scene": "GamePlay", "settings": {"CurentLevel": 1},
      "steps": level_until(1, ACTION) + [{"wait": 0.5}], "sizes": BIG},
-    {"name": "level05-doors", "scene": "GamePlay", "settings": {"CurentLevel": 5}, "steps": level_until(5, ACTION) + [{"wait": 0.3}]},
+    # At the cupboard of dirty clothes, seen from over the hall: its doors' numbers.
+    {"name": "level05-doors", "scene": "GamePlay", "settings": {"CurentLevel": 5}, "steps": level_until(5, ACTION) + [{"wait": 0.3}],
+     "camera": {"follow": "Player", "offset": [0, 3, -3]}},
     {"name": "level06-drive", "scene": "GamePlay", "settings": {"CurentLevel": 6}, "steps": DRIVE_OFF, "sizes": BIG},
     # Nana from above, a little behind: her shadow on the ground beside her (measured by a test).
     {"name": "level01-from-above", "scene": "GamePlay", "settings": {"CurentLevel": 1}, "steps": [{"wait": 0.5}],
