@@ -199,6 +199,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                           std::string(spec->value) + ")");
         if (std::string why = spec->apply(r.options, value.value_or("")); !why.empty()) return refuse(why);
         r.options.given.emplace_back(spec->name);
+        r.options.values.push_back(value.value_or(""));
     }
     // Options that would be accepted and then do nothing are refused.
     for (auto& name : r.options.given) {

@@ -29,8 +29,12 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    // The options given, in order (their names, "--frames"), for checks after parsing.
+    // The options given, in order (their names, "--frames"), for checks after parsing, and the
+    // value given with each ("" for a flag).
     std::vector<std::string> given;
+    std::vector<std::string> values;
+
+    bool operator==(const Options&) const = default;
     bool has(std::string_view name) const;
     // The given options that need a window (empty when none).
     std::vector<std::string> windowOnly() const;

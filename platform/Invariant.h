@@ -19,10 +19,11 @@
 
 namespace engine {
 
-#if __has_include(<source_location>)
+#if defined(__cpp_lib_source_location)
 using SourceLocation = std::source_location;
 #else
-// The browser build's library predates <source_location>; its compiler has the builtins.
+// The browser build's library predates <source_location>, and clang 14 cannot build libstdc++'s
+// (it lacks __builtin_source_location); both compilers have these builtins.
 struct SourceLocation {
     static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
         SourceLocation s;
