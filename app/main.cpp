@@ -7,8 +7,11 @@
 #include "app/Runner.h"
 #include "platform/Log.h"
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     app::ParseResult parsed = app::parseOptions(args);
     if (!parsed.error.empty()) {
         std::cerr << "nanaday: " << parsed.error << "\n" << app::usage();
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
         std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
         return 2;
     }
-    std::filesystem::path exe = app::executablePath(argv[0]);
+    std::filesystem::path exe = app::executablePath(argc > 0 ? argv[0] : nullptr);
 #ifndef NANADAY_NO_WINDOW
     if (!o.headless) {
         int status = app::runDesktop(o, exe);
@@ -41,4 +44,17 @@ int main(int argc, char** argv) {
     }
 #endif
     return app::exitStatus(app::runHeadless(o, exe));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes still ends the run in order: the world's destructor has written the
+    // progress on the way out.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("nanaday stopped on an unexpected error: ") + e.what());
+        return 1;
+    }
 }

@@ -1,6 +1,7 @@
 // Asset files of every kind, the prefabs and the build list: the first line of an input names the
 // kind ("controller", "cutscene", "material", "texture", "clip", "mesh", "prefab" or "build"), the
 // rest is the file. Any file is an asset or a message naming the file, never a crash.
+#include <algorithm>
 #include <fstream>
 
 #include "fuzz/FuzzSupport.h"
@@ -12,13 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t nl = input.find('\n');
     if (nl == std::string::npos) return 0;
     std::string kind = input.substr(0, nl);
-    if (kind.empty() || kind.find('/') != std::string::npos || kind.find('.') != std::string::npos) return 0;
+    // The kind is a folder name the game's code chooses, never data: letters only.
+    if (kind.empty() || kind.size() > 32 || !std::all_of(kind.begin(), kind.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        }))
+        return 0;
     fuzz::clearScratch();
     const auto& root = fuzz::scratch();
     std::filesystem::path file = kind == "build"    ? root / "build.json"
                                  : kind == "prefab" ? root / "prefabs" / "F.json"
                                                     : root / "assets" / kind / "F.json";
-    std::filesystem::create_directories(file.parent_path());
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream(file, std::ios::binary) << input.substr(nl + 1);
     std::string error;
     if (kind == "build") {

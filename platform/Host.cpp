@@ -6,6 +6,8 @@
 #else
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <pwd.h>
+#include <unistd.h>
 #endif
 
 #include "platform/Log.h"
@@ -13,10 +15,19 @@
 namespace engine {
 
 std::filesystem::path defaultSaveDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "nanaday";
+    // A relative XDG_DATA_HOME is not one (the base-directory rules say to ignore it).
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / "nanaday";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "nanaday";
-    return std::filesystem::current_path() / ".nanaday";
+#ifndef __EMSCRIPTEN__
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return std::filesystem::path(pw->pw_dir) / ".local" / "share" / "nanaday";
+#endif
+    // A working folder that was deleted has no path: the name alone then.
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path(".nanaday") : cwd / ".nanaday";
 }
 
 #ifdef __EMSCRIPTEN__

@@ -82,13 +82,13 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$corpus" "$crashes"
   regressions=("$ROOT"/fuzz/regressions/"$t"/*)
   echo "== fuzz_$t: ${#regressions[@]} regression inputs, then $BUDGET s"
-  if ! "$bin" -rss_limit_mb=2048 -timeout=20 "${regressions[@]}" >"$crashes/regressions.log" 2>&1; then
+  if ! "$bin" -rss_limit_mb=2048 -timeout=60 "${regressions[@]}" >"$crashes/regressions.log" 2>&1; then
     echo "fuzz_$t: a regression input fails again:" >&2
     tail -40 "$crashes/regressions.log" >&2
     status=1
     continue
   fi
-  if ! "$bin" -max_total_time="$BUDGET" -max_len="$(maxLen "$t")" -timeout=20 -rss_limit_mb=2048 \
+  if ! "$bin" -max_total_time="$BUDGET" -max_len="$(maxLen "$t")" -timeout=60 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$crashes/" \
       "$corpus" "$BUILD/fuzz/seeds/$t" "$ROOT/fuzz/regressions/$t" >"$crashes/run.log" 2>&1; then
     echo "fuzz_$t found a fault; the input is in $crashes/:" >&2

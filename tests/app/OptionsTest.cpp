@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -110,6 +111,10 @@ TEST(Program, ExitStatusAndMessages) {
     EXPECT_NE(out.find("unusable.json: steps[0]: walk.object: expected a non-empty text, got 3"),
               std::string::npos)
         << out;
+    // A FIFO in place of a script is refused at once instead of waiting for a writer.
+    ASSERT_EQ(mkfifo((dir.path / "fifo.json").c_str(), 0644), 0);
+    EXPECT_EQ(run("--headless --script " + (dir.path / "fifo.json").string() + save, &out), 2);
+    EXPECT_NE(out.find("fifo.json: is not a regular file"), std::string::npos) << out;
     EXPECT_EQ(run("--headless --frames 1 --scene Nowhere" + save, &out), 1);
     EXPECT_NE(out.find("Cannot load scene \"Nowhere\""), std::string::npos);
 }

@@ -7,7 +7,9 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include "platform/Host.h"
 #include "platform/Log.h"
 #include "platform/StoredSettings.h"
 #include "platform/World.h"
@@ -368,4 +370,29 @@ TEST(StoredSettings, AFailedWriteIsReportedOnceUntilWritingWorksAgain) {
     EXPECT_FALSE(s.unsaved());
     EXPECT_TRUE(log.contains(LogLevel::Info, "Progress saved again to " + file.string()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no temporary left";
+}
+
+TEST(StoredSettings, TheSaveFolderFollowsTheBaseDirectoryRules) {
+    struct Env {
+        std::string name;
+        std::optional<std::string> saved;
+        explicit Env(std::string n) : name(std::move(n)) {
+            if (const char* v = std::getenv(name.c_str())) saved = v;
+        }
+        ~Env() {
+            if (saved)
+                setenv(name.c_str(), saved->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    } xdg("XDG_DATA_HOME"), home("HOME");
+    setenv("XDG_DATA_HOME", "/data/x", 1);
+    setenv("HOME", "/home/nana", 1);
+    EXPECT_EQ(defaultSaveDirectory(), std::filesystem::path("/data/x/nanaday"));
+    setenv("XDG_DATA_HOME", "relative/x", 1);
+    EXPECT_EQ(defaultSaveDirectory(), std::filesystem::path("/home/nana/.local/share/nanaday"))
+        << "a relative XDG_DATA_HOME is ignored";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_TRUE(defaultSaveDirectory().is_absolute()) << "the account's home folder, without HOME";
 }
