@@ -33,6 +33,10 @@ engine::NetworkReachability networkFromOption(const std::string& value);
 // is written on the way out; stopRequested() tells the loops. A closed output pipe no longer kills
 // the game (SIGPIPE is ignored; the log stops writing to a stream that is gone).
 void installProcessSignals();
+// Standard input, output and error that were closed when the game started are opened on
+// /dev/null, so that no file the game opens later (a log, progress being written) takes their
+// place and receives what is meant for them.
+void guardStandardStreams();
 bool stopRequested();
 int stopSignal();  // the signal that asked to stop, 0 for none
 

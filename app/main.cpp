@@ -10,6 +10,7 @@
 namespace {
 
 int run(int argc, char** argv) {
+    app::guardStandardStreams();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     app::ParseResult parsed = app::parseOptions(args);

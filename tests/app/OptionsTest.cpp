@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "support/Run.h"
@@ -167,6 +169,28 @@ TEST(Program, AClosedOutputPipeDoesNotEndTheGame) {
         std::string::npos)
         << log;
     EXPECT_NE(log.find("3 steps, all held"), std::string::npos) << log;
+}
+
+TEST(Program, ClosedStandardStreamsAreHeldByDevNull) {
+    // Started with standard output and error closed, the game would hand their numbers to the
+    // next files it opens (the save folder, progress being written), and log lines would land
+    // there: they are put on /dev/null first.
+    MenuRun run(R"({"press": "UI/Play"}, {"until": {"scene": "Nowhere"}, "timeout": 86400})");
+    run.args.resize(run.args.size() - 2);  // no --log: nothing else takes the low numbers
+    pid_t pid = testing_support::spawn(run.args, testing_support::kClosed, testing_support::kClosed);
+    // The scene change writes the progress once the menu's loading is done.
+    for (int i = 0; i < 6000 && run.saved().find("Cash") == std::string::npos; ++i) usleep(10000);
+    for (int fd : {1, 2}) {
+        std::error_code ec;
+        auto target =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+        EXPECT_EQ(target, std::filesystem::path("/dev/null")) << fd;
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(testing_support::waitExit(pid, 60), 128 + SIGTERM);
+    auto doc = nlohmann::json::parse(run.saved(), nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << run.saved();
+    EXPECT_EQ(doc["values"]["Cash"], 300) << run.saved();
 }
 
 TEST(Program, AFailingLogFileIsReportedOnceAndTheGamePlaysOn) {

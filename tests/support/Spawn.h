@@ -19,7 +19,10 @@ inline std::string nanadayPath() {
     return std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday";
 }
 
-// Starts program with args; its standard output and error go to outFd and errFd (-1: /dev/null).
+constexpr int kClosed = -2;  // the stream is closed in the child
+
+// Starts program with args; its standard output and error go to outFd and errFd (-1: /dev/null,
+// kClosed: not open at all).
 inline pid_t spawn(const std::vector<std::string>& args, int outFd = -1, int errFd = -1) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -30,6 +33,9 @@ inline pid_t spawn(const std::vector<std::string>& args, int outFd = -1, int err
         dup2(null, 0);
         dup2(outFd >= 0 ? outFd : null, 1);
         dup2(errFd >= 0 ? errFd : null, 2);
+        if (null > 2) close(null);
+        if (outFd == kClosed) close(1);
+        if (errFd == kClosed) close(2);
         execv(argv[0], argv.data());
         _exit(127);
     }
