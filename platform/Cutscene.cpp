@@ -322,6 +322,12 @@ void CutsceneModule::remove(CutscenePlayer& p) {
     std::erase_if(players_, [&](const Ref<CutscenePlayer>& r) { return !r || r.get() == &p; });
 }
 
+bool CutsceneModule::anyPlaying() const {
+    for (const auto& r : players_)
+        if (const auto* p = r.get(); p && p->isActiveAndEnabled() && p->isPlaying()) return true;
+    return false;
+}
+
 void CutsceneModule::advance(float dt) {
     scratch_.assign(players_.begin(), players_.end());  // a play may enable or disable other players
     for (auto& r : scratch_)

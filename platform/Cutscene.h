@@ -125,6 +125,8 @@ public:
     void add(CutscenePlayer& p);
     void remove(CutscenePlayer& p);
     void advance(float dt) override;
+    // Whether an enabled player on an active object is playing now (no walk over the scene).
+    bool anyPlaying() const;
 
 private:
     std::vector<Ref<CutscenePlayer>> players_;

@@ -19,10 +19,8 @@ void MusicSelector::start() {
 }
 
 void MusicSelector::update() {
-    bool cutscene = false;
-    for (const engine::CutscenePlayer* p : world().findComponents<engine::CutscenePlayer>())
-        if (p->isActiveAndEnabled() && p->isPlaying()) cutscene = true;
-    bool duck = cutscene || world().unscaledTime() < duckUntil_;
+    // The module keeps the enabled players: asking it costs nothing per object in the scene.
+    bool duck = world().module<engine::CutsceneModule>().anyPlaying() || world().unscaledTime() < duckUntil_;
     world().module<engine::AudioModule>().setMusicGain(duck ? duckedGain : 1.0f, duck ? 0.4f : 0.8f);
 }
 
