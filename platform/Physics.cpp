@@ -434,6 +434,7 @@ void Impl::removeBody(RigidBody& rb) {
 
 void Impl::extractProxy(Proxy& p) {
     if (!p.inWorld) return;
+    if (!p.body) ++stillRevision;
     dynamics->removeCollisionObject(p.object.get());
     p.inWorld = false;
 }
@@ -476,6 +477,7 @@ void Impl::buildShape(Proxy& p, const Vec3& scale) {
 }
 
 void Impl::insertProxy(Proxy& p) {
+    if (!p.body) ++stillRevision;
     Collider& c = *p.collider;
     bool trigger = c.isTrigger();
     if (!p.body && !trigger) {
@@ -654,7 +656,10 @@ void Impl::syncPoses() {
         }
         p.object->setWorldTransform(p.pose);
         p.poseRevision = ++poseClock;
-        if (!p.body) dynamics->updateSingleAabb(p.object.get());
+        if (!p.body) {
+            dynamics->updateSingleAabb(p.object.get());
+            ++stillRevision;
+        }
     }
     // Solid colliders that moved against their body's pose move in its compound.
     for (auto& [seq, b] : bodies) {
@@ -997,6 +1002,7 @@ void PhysicsWorld::addGround(GroundPlane& g) {
     gr->body->setFriction(0.8f);
     impl_->dynamics->addRigidBody(gr->body.get(), kDynStatic, kBody);
     impl_->grounds.push_back(std::move(gr));
+    ++impl_->stillRevision;
     g.registered_ = true;
 }
 
@@ -1007,6 +1013,7 @@ void PhysicsWorld::removeGround(GroundPlane& g) {
         if ((*it)->plane == &g) {
             impl_->dynamics->removeRigidBody((*it)->body.get());
             list.erase(it);
+            ++impl_->stillRevision;
             break;
         }
     g.registered_ = false;

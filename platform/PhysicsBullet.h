@@ -143,6 +143,9 @@ struct Impl {
     std::vector<VehicleController*> vehicles;
     uint64_t bodySeq = 0;
     uint64_t poseClock = 0;  // never repeats, so a pose revision names one pose of one proxy
+    // Moves on whenever a collider that is no body's part, or a ground, comes, goes or moves: what
+    // a wheel ray found on the world's still parts stands while it does not move on.
+    uint64_t stillRevision = 0;
     uint64_t ticks = 0;
     bool attachAllDirty = false;
 

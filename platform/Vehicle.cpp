@@ -3,6 +3,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/FieldCodecs.h"
@@ -18,11 +19,61 @@ namespace physics_detail {
 
 // Wheel rays see what a car can stand on: static solids, the ground and other bodies; never
 // trigger volumes, detection objects or the car itself.
+//
+// A parked car casts the same four rays every tick into a broadphase that holds the house and the
+// town. A ray that hit one of the world's still parts (a static solid or the ground) is answered
+// again from that hit's plane while it starts and ends within kReuse of where it was cast, the
+// still parts have not changed (Impl::stillRevision) and no body's box reaches into the ray's box.
 struct WheelRaycaster : btVehicleRaycaster {
+    static constexpr btScalar kReuse = btScalar(1e-3);
+
+    struct Cached {
+        btVector3 from, to, point, normal;
+        btRigidBody* hit = nullptr;
+        uint64_t stillRevision = 0;
+        bool valid = false;
+    };
+
     btDynamicsWorld* world = nullptr;
+    const Impl* physics = nullptr;
     const btCollisionObject* self = nullptr;
+    std::array<Cached, 4> cache;
+    size_t next = 0;  // the wheel whose ray comes next in this step
+
+    static bool near(const btVector3& a, const btVector3& b) { return (a - b).length2() <= kReuse * kReuse; }
+
+    bool bodyReaches(const btVector3& from, const btVector3& to) const {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        for (const auto& [seq, b] : physics->bodies) {
+            const btRigidBody* o = b->body.get();
+            if (!o || o == self || !b->inWorld) continue;
+            const btBroadphaseProxy* h = o->getBroadphaseHandle();
+            if (!h || TestAabbAgainstAabb2(lo, hi, h->m_aabbMin, h->m_aabbMax)) return true;
+        }
+        return false;
+    }
+
+    // The ray against the cached hit's plane; false when it no longer stands.
+    bool reuse(const Cached& c, const btVector3& from, const btVector3& to,
+               btVehicleRaycasterResult& result) const {
+        if (!c.valid || !physics || c.stillRevision != physics->stillRevision) return false;
+        if (!near(c.from, from) || !near(c.to, to)) return false;
+        btScalar along = c.normal.dot(to - from);
+        if (along > btScalar(-1e-6)) return false;
+        btScalar f = c.normal.dot(c.point - from) / along;
+        if (f < 0 || f > 1 || bodyReaches(from, to)) return false;
+        result.m_hitPointInWorld = from.lerp(to, f);
+        result.m_hitNormalInWorld = c.normal;
+        result.m_distFraction = f;
+        return true;
+    }
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        Cached* slot = next < cache.size() ? &cache[next] : nullptr;
+        ++next;
+        if (slot && reuse(*slot, from, to, result)) return slot->hit;
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             const btCollisionObject* self;
             Callback(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), self(s) {}
@@ -34,12 +85,21 @@ struct WheelRaycaster : btVehicleRaycaster {
             }
         } cb(from, to, self);
         world->rayTest(from, to, cb);
+        if (slot) slot->valid = false;
         if (!cb.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
         if (!body) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
+        int kind = body->getUserIndex();
+        if (slot && physics && (kind == kStaticSolid || kind == kGroundObject)) {
+            Cached c{from, to, result.m_hitPointInWorld, result.m_hitNormalInWorld};
+            c.hit = const_cast<btRigidBody*>(body);
+            c.stillRevision = physics->stillRevision;
+            c.valid = true;
+            *slot = c;
+        }
         return const_cast<btRigidBody*>(body);
     }
 };
@@ -137,6 +197,7 @@ void VehicleController::prePhysicsStep(Impl& m, float dt) {
         state_->chassis = chassis;
         state_->rb = rb;
         state_->raycaster.world = m.dynamics.get();
+        state_->raycaster.physics = &m;
         state_->raycaster.self = chassis;
         state_->tuning.m_suspensionStiffness = suspensionStiffness_;
         state_->tuning.m_suspensionDamping = 2.3f;
@@ -179,6 +240,7 @@ void VehicleController::prePhysicsStep(Impl& m, float dt) {
     }
     // Run before the step rather than as a world action (which comes after integration): the
     // suspension then balances gravity within the step and a car at rest reads a speed of 0.
+    state_->raycaster.next = 0;
     veh.updateVehicle(dt);
     appliedThrottle_ = throttle;
     appliedSteering_ = steering;

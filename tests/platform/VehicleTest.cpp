@@ -114,3 +114,56 @@ TEST(OffsetCar, BalancesAtItsCentreOfMassAndKeepsItsOriginBesideTheBody) {
     auto hits = world.module<PhysicsWorld>().overlapBox({11.5f, 0.8f, 9.5f}, {0.2f, 0.2f, 0.2f});
     EXPECT_EQ(hits, std::vector<Collider*>{&box}) << "the box sits at origin + its centre";
 }
+
+TEST(ParkedCar, ItsWheelsStandOnWhateverComesGoesOrMovesUnderThem) {
+    // A parked car answers its wheel rays again from the last hit while nothing under it changes:
+    // each change below must reach the wheels.
+    struct Case {
+        const char* what;
+        bool slab;  // parks on a 0.3 high slab over the ground
+        void (*change)(World&, SceneObject* slab);
+        float rise;  // how far the car ends above where it was parked
+    };
+    auto addBox = [](World& w, const char* name) -> SceneObject& {
+        auto& o = w.createObject(name);
+        o.transform().setPosition({0, 0.15f, 0});
+        o.addComponent<BoxCollider>().setSize({6, 0.3f, 8});
+        return o;
+    };
+    static auto add = addBox;
+    std::vector<Case> cases = {
+        {"a slab is put under it", false, [](World& w, SceneObject*) { add(w, "New"); }, 0.3f},
+        {"its slab is lowered", true,
+         [](World&, SceneObject* s) {
+             s->transform().setPosition({0, 0.05f, 0});
+         },
+         -0.1f},
+        {"its slab goes away", true, [](World&, SceneObject* s) { s->setActive(false); }, -0.3f},
+        {"a kinematic body comes under it", false,
+         [](World& w, SceneObject*) {
+             auto& b = add(w, "Lift");
+             b.addComponent<RigidBody>().setKinematic(true);
+         },
+         0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.createObject("Ground").addComponent<GroundPlane>();
+        SceneObject* slab = c.slab ? &addBox(world, "Slab") : nullptr;
+        auto& car = world.createObject("Car");
+        car.transform().setPosition({0, 1.5f, 0});
+        car.addComponent<BoxCollider>().setSize({1.8f, 1.0f, 4.0f});
+        car.addComponent<RigidBody>().setMass(1000);
+        auto& vehicle = car.addComponent<VehicleController>();
+        vehicle.setCanControl(false);
+        world.runFor(2.0);
+        float parked = car.transform().position().y;
+        world.runFor(1.0);
+        ASSERT_NEAR(car.transform().position().y, parked, 0.005f) << "parked";
+        c.change(world, slab);
+        world.runFor(2.0);
+        EXPECT_NEAR(car.transform().position().y - parked, c.rise, 0.03f);
+        EXPECT_EQ(vehicle.wheelsOnGround(), 4);
+    }
+}
