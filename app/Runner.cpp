@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
+#include "app/Controls.h"
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
 #include "app/Script.h"
@@ -121,8 +123,16 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         engine::Log::error("--audio-out: " + error);
         return false;
     };
+    // The player's options (options.json beside the progress, and the overlay a script opens)
+    // reach the mix as they do in a window.
+    std::optional<Controls> controls;
+    if (script || sound) controls.emplace(gate);
+    if (sound)
+        controls->setOptionsApplier([&sound](const PlayerOptions& o) {
+            sound->setPlayerVolumes(float(o.masterVolume) / 100.0f, float(o.musicVolume) / 100.0f);
+        });
     if (script) {
-        ScriptResult r = script->run(gate, stopRequested);
+        ScriptResult r = script->run(gate, *controls, stopRequested);
         // Tells whoever watches the log (a test about to interrupt us) that the steps are behind us.
         if (options.frames && !r.interrupted && !r.quit)
             engine::Log::info("Script " + options.script + ": steps done; running " +

@@ -178,7 +178,7 @@ TEST(SoundMix, TheMenusSoundSwitchMutesTheMusicAndBringsItBack) {
 }
 
 // The player's volumes from the options overlay: half the master volume is 6 dB down, no music
-// volume silences the menu's music, and both come back.
+// volume silences the menu's music, and both come back; the menu's sound switch still mutes all.
 TEST(SoundMix, ThePlayersVolumesScaleTheMixAndTheMusic) {
     Session s(0, "Main Menu");
     ASSERT_TRUE(s.world);
@@ -189,11 +189,58 @@ TEST(SoundMix, ThePlayersVolumesScaleTheMixAndTheMusic) {
     s.runFor(3);
     s.sound->setPlayerVolumes(1.0f, 1.0f);
     s.runFor(3);
+    // The menu's sound switch wins over whatever the player's volumes do meanwhile.
+    auto* menu = s.world->findComponent<game::Menu>();
+    ASSERT_NE(menu, nullptr);
+    menu->VolumeOnOff();
+    s.runFor(1);
+    s.sound->setPlayerVolumes(0.8f, 0.8f);
+    s.runFor(1);
+    s.sound->setPlayerVolumes(1.0f, 1.0f);
+    s.runFor(1);
     Mix r = s.finish(true);
+    engine::SoundListener::setVolume(1);
     double full = levelDb(r.mix, 1.5, 3.0), half = levelDb(r.mix, 4.5, 6.0);
     EXPECT_NEAR(half, full - 6.02, 1.0) << "full " << full << " dB, half " << half << " dB";
     EXPECT_LT(levelDb(r.mix, 6.5, 9.0), -120) << "the menu has only its music";
     EXPECT_NEAR(levelDb(r.mix, 10.5, 12.0), full, 3.0) << "back";
+    EXPECT_LT(levelDb(r.mix, 12.2, 15.0), -120) << "sound off stays off";
+}
+
+// The headless runner hears the player's options as a window does: the stored master volume from
+// the start, and the music volume the options overlay turns down (keys: F1, down, left).
+TEST(SoundMix, TheRunnersMixFollowsThePlayersStoredAndChangedVolumes) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.path / "turn_down.json") << R"({"steps": [{"wait": 2}, {"key": "f1"},
+        {"expect": {"optionsOpen": true}}, {"key": "down"}, {"key": "left"}, {"key": "left"},
+        {"key": "left"}, {"key": "left"}, {"key": "left"}, {"key": "left"}, {"key": "left"},
+        {"key": "left"}, {"key": "left"}, {"key": "left"}, {"wait": 2}]})";
+    auto run = [&](const char* name, const char* options) {
+        std::filesystem::path save = dir.path / name;
+        std::filesystem::create_directories(save);
+        if (options)
+            std::ofstream(save / "options.json")
+                << R"({"format": "nanaday-options", "version": 1, "values": )" << options << "}";
+        std::string out;
+        EXPECT_EQ(
+            testing_support::runCommand(
+                std::string(NANADAY_TEST_BINARY_DIR) +
+                    "/app/nanaday --headless --scene 'Main Menu' --save-dir " + save.string() + " --script " +
+                    (dir.path / "turn_down.json").string() + " --audio-out " + (save / "mix.wav").string(),
+                out),
+            0)
+            << out;
+        Sound mix;
+        std::string error;
+        EXPECT_TRUE(app::audio::readWav(save / "mix.wav", mix, error)) << error;
+        return mix;
+    };
+    Sound full = run("full", nullptr), half = run("half", R"({"masterVolume": 50})");
+    double fullDb = levelDb(full, 0.5, 2.0), halfDb = levelDb(half, 0.5, 2.0);
+    EXPECT_GT(fullDb, -35) << "the menu's music";
+    EXPECT_NEAR(halfDb, fullDb - 6.02, 1.0) << "the stored master volume, from the start";
+    EXPECT_LT(levelDb(full, 3.0, 4.0), -120) << "the music turned down to nothing";
+    EXPECT_LT(levelDb(half, 3.0, 4.0), -120);
 }
 
 // Under a cutscene the music dips; after it, it comes back.
