@@ -135,6 +135,30 @@ void GameAudio::setPlayerVolumes(float master, float music) {
     send(b);
 }
 
+void GameAudio::Sink::post() {
+    while (!pending.empty() && mixer->post(pending.front())) pending.pop_front();
+}
+
+void GameAudio::renderHere(Sink& s, float dt) {
+    // The file hears exactly the frame's time: 800 frames for each 1/60 s.
+    s.debt += double(std::max(dt, 0.0f)) * kSampleRate;
+    size_t n = size_t(std::floor(s.debt));
+    s.debt -= double(n);
+    while (n > 0) {
+        size_t k = std::min<size_t>(n, 4096);
+        scratch_.resize(k * 2);
+        if (s.offline) {
+            s.mixer->render(scratch_.data(), k);
+            wav_.write(scratch_.data(), k);
+        } else if (!s.mixer->renderInstead(scratch_.data(), k)) {
+            return;  // the device came back just now
+        }
+        n -= k;
+        // A frame's commands may be more than the ring holds: they go in between the blocks.
+        s.post();
+    }
+}
+
 void GameAudio::afterFrame(float dt, bool held) {
     if (sinks_.empty()) return;
     if (held != held_) {
@@ -148,21 +172,21 @@ void GameAudio::afterFrame(float dt, bool held) {
     world_.module<engine::AudioModule>().takeCommands(commands_);
     for (const auto& c : commands_) translate(c);
     for (auto& s : sinks_) {
-        while (!s->pending.empty() && s->mixer->post(s->pending.front())) s->pending.pop_front();
-        if (!s->offline) continue;
-        // The file hears exactly the frame's time: 800 frames for each 1/60 s.
-        frameDebt_ += double(std::max(dt, 0.0f)) * kSampleRate;
-        size_t n = size_t(std::floor(frameDebt_));
-        frameDebt_ -= double(n);
-        while (n > 0) {
-            size_t k = std::min<size_t>(n, 4096);
-            scratch_.resize(k * 2);
-            s->mixer->render(scratch_.data(), k);
-            wav_.write(scratch_.data(), k);
-            n -= k;
-            // A frame's commands may be more than the ring holds: they go in between the blocks.
-            while (!s->pending.empty() && s->mixer->post(s->pending.front())) s->pending.pop_front();
+        s->post();
+        if (s->offline) {
+            renderHere(*s, dt);
+            continue;
         }
+        uint64_t pulled = s->mixer->framesPulled();
+        if (pulled != s->pulled) {
+            s->pulled = pulled;
+            s->quiet = 0;
+            s->debt = 0;
+            continue;
+        }
+        s->quiet += std::max(dt, 0.0f);
+        // At most a second per frame: a long stall is not worth mixing through.
+        if (s->quiet >= kStandInAfter) renderHere(*s, std::min(dt, 1.0f));
     }
 }
 

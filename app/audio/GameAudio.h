@@ -58,12 +58,23 @@ public:
     SoundBank& bank() { return *bank_; }
 
 private:
+    // A device that has not pulled for this long is not running (a page's sound the browser holds
+    // until the first tap, a device that never opened): the game side mixes in its place.
+    static constexpr float kStandInAfter = 0.25f;
+
     struct Sink {
         std::unique_ptr<Mixer> mixer;
         std::deque<MixCommand> pending;  // what the ring could not take yet
         bool offline = false;
+        double debt = 0;      // frames of time owed to the mix, below one
+        uint64_t pulled = 0;  // the device's frames pulled, when last looked at
+        float quiet = 0;      // seconds since the device last pulled
+        void post();
     };
     void send(const MixCommand& c);
+    // Mixes `dt` seconds of `sink` on this thread: into the WAV file, or thrown away in place of a
+    // device that does not pull.
+    void renderHere(Sink& sink, float dt);
     void translate(const engine::AudioCommand& c);
     Sink& addSink(bool offline);
 
@@ -74,7 +85,6 @@ private:
     std::vector<engine::AudioCommand> commands_;
     WavWriter wav_;
     std::vector<float> scratch_;
-    double frameDebt_ = 0;
     bool held_ = false;
     bool listenerHeard_ = false;
     float listener_ = 1, duck_ = 1;             // what the game set last

@@ -193,6 +193,23 @@ void Mixer::mixBlock(float* out, size_t n) {
 }
 
 void Mixer::render(float* out, size_t frames) {
+    pulled_.fetch_add(frames, std::memory_order_relaxed);
+    if (busy_.exchange(true, std::memory_order_acquire)) {
+        std::memset(out, 0, sizeof(float) * 2 * frames);
+        return;
+    }
+    mix(out, frames);
+    busy_.store(false, std::memory_order_release);
+}
+
+bool Mixer::renderInstead(float* out, size_t frames) {
+    if (busy_.exchange(true, std::memory_order_acquire)) return false;
+    mix(out, frames);
+    busy_.store(false, std::memory_order_release);
+    return true;
+}
+
+void Mixer::mix(float* out, size_t frames) {
     MixCommand c;
     while (ring_.pop(c)) apply(c);
     while (frames > 0) {

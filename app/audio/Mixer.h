@@ -81,13 +81,23 @@ public:
     // Game thread. False when the ring is full (the caller keeps the command and tries later).
     bool post(const MixCommand& c) { return ring_.push(c); }
 
-    // Audio thread: `frames` interleaved stereo frames into out.
+    // Audio thread: `frames` interleaved stereo frames into out. Silence, at once, in the rare
+    // callback that finds the game side standing in.
     void render(float* out, size_t frames);
+    // Game thread, while the audio side does not pull (a page whose sound the browser has not let
+    // start yet, a device that never opened): mixes `frames` into out in its place, so the
+    // commands do not pile up and, once it pulls, the loops go on where they are instead of every
+    // one-shot of the wait starting at once. False, having done nothing, if the audio side is
+    // rendering just then; neither side ever waits for the other.
+    bool renderInstead(float* out, size_t frames);
 
     // Readable from any thread.
     int activeVoices() const { return active_.load(std::memory_order_relaxed); }
     uint64_t voicesStolen() const { return stolen_.load(std::memory_order_relaxed); }
+    // Frames mixed, by either side.
     uint64_t framesRendered() const { return rendered_.load(std::memory_order_relaxed); }
+    // Frames the audio side asked for: still while it does not pull.
+    uint64_t framesPulled() const { return pulled_.load(std::memory_order_relaxed); }
 
 private:
     struct Ramp {
@@ -115,6 +125,7 @@ private:
     void apply(const MixCommand& c);
     Voice* find(uint32_t id);
     Voice* allocate();
+    void mix(float* out, size_t frames);
     void mixBlock(float* out, size_t n);
     void mixVoice(Voice& v, size_t n, float gl0, float gr0, float gl1, float gr1);
 
@@ -129,6 +140,8 @@ private:
     std::atomic<int> active_{0};
     std::atomic<uint64_t> stolen_{0};
     std::atomic<uint64_t> rendered_{0};
+    std::atomic<uint64_t> pulled_{0};
+    std::atomic<bool> busy_{false};  // one side is mixing: the other does not touch the voices
 };
 
 }  // namespace app::audio

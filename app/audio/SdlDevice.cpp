@@ -1,6 +1,9 @@
 #include "app/audio/SdlDevice.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -77,6 +80,18 @@ bool SdlDevice::open(Mixer& mixer) {
         if (device_) SDL_PauseAudioDevice(device_, 0);
     }
     return false;
+}
+
+void SdlDevice::resume() {
+    if (!device_) return;
+#ifdef __EMSCRIPTEN__
+    // SDL keeps its web audio context here.
+    EM_ASM({
+        var sdl = Module['SDL2'];
+        if (sdl&& sdl.audioContext&& sdl.audioContext.state == = 'suspended') sdl.audioContext.resume();
+    });
+#endif
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlDevice::close() {

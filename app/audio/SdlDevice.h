@@ -21,6 +21,11 @@ public:
     bool open(Mixer& mixer);
     // Stops the callback; the mixer may go after this.
     void close();
+    // For a page's first tap: a browser holds a page's sound until the player touches it, and
+    // resuming it must happen in that touch's handler. SDL resumes it on its own on a click, a
+    // key or a touch; a page may call this too. Until the device pulls, GameAudio mixes in its
+    // place, so nothing waits for this. Elsewhere it only makes sure the device is not paused.
+    void resume();
 
 private:
     uint32_t device_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -255,4 +256,67 @@ TEST(MixerThread, TheGameThreadPostsWhileTheAudioThreadRenders) {
     audio.join();
     EXPECT_LE(mixer.activeVoices(), Mixer::kVoices);
     EXPECT_GT(mixer.framesRendered(), 0u);
+}
+
+// While the audio side does not pull, the game side mixes in its place: the commands are taken,
+// a one-shot of the wait is over when the audio side starts, and a loop goes on where it is.
+TEST_F(MixerFixture, StandingInForAnAudioSideThatDoesNotPullKeepsTheMixCurrent) {
+    Sound ramp = constant(4800, 0.8f, true);  // 0.1 s rising, looped: its level tells where it is
+    Sound shot = constant(2400, 0.1f);
+    post(start(1, &ramp, 1, true));
+    post(start(2, &shot));
+    std::vector<float> away(2 * 3000);
+    ASSERT_TRUE(mixer.renderInstead(away.data(), 3000));
+    EXPECT_EQ(mixer.framesPulled(), 0u);
+    EXPECT_EQ(mixer.framesRendered(), 3000u);
+    EXPECT_EQ(mixer.activeVoices(), 1) << "the one-shot had its time";
+    auto l = render(16);
+    EXPECT_NEAR(l[0], 0.8f * 3000 / 4800, 1e-4) << "the loop goes on from 3000 frames in";
+    EXPECT_EQ(mixer.framesPulled(), 16u);
+    // What the ring held went to the stand-in: it is empty again.
+    size_t accepted = 0;
+    while (mixer.post(cmd(K::Update, 9))) ++accepted;
+    EXPECT_EQ(accepted, Mixer::kRingSize);
+}
+
+// The audio side starts and stops pulling while the game side posts and stands in whenever it
+// seems to have stopped: neither waits for the other, and they never mix at once (the thread
+// sanitizer build checks the second).
+TEST(MixerThread, TheGameSideStandsInWhileTheAudioSideComesAndGoes) {
+    Mixer mixer;
+    Sound s = constant(4800, 0.1f);
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> silentCallbacks{0};
+    std::thread audio([&] {
+        std::vector<float> buf(2 * 256);
+        for (int round = 0; !done.load(); ++round) {
+            if (round % 8 < 3) {  // away for a while, like a page before its first tap
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            buf.assign(buf.size(), 1.0f);
+            mixer.render(buf.data(), 256);
+            bool silent = std::all_of(buf.begin(), buf.end(), [](float v) { return v == 0; });
+            if (silent) silentCallbacks.fetch_add(1);
+            for (float v : buf) ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 0.8915f);
+        }
+    });
+    std::vector<float> scratch(2 * 256);
+    size_t stoodIn = 0;
+    for (uint32_t next = 1; next <= 3000; ++next) {
+        MixCommand c = start(next, &s, 0.5f, next % 7 == 0);
+        while (!mixer.post(c)) std::this_thread::yield();
+        if (next % 3 == 0) {
+            MixCommand stop = cmd(K::Stop, next - 1);
+            while (!mixer.post(stop)) std::this_thread::yield();
+        }
+        if (mixer.renderInstead(scratch.data(), 256)) ++stoodIn;
+    }
+    done = true;
+    audio.join();
+    EXPECT_GT(stoodIn, 0u);
+    EXPECT_GT(mixer.framesPulled(), 0u);
+    // Every frame is mixed by one side only: a callback that found the stand-in mixed nothing.
+    EXPECT_LE(mixer.framesRendered(), mixer.framesPulled() + 256 * stoodIn);
+    EXPECT_GE(mixer.framesRendered(), mixer.framesPulled() - 256 * silentCallbacks.load() + 256 * stoodIn);
 }

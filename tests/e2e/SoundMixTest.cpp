@@ -12,6 +12,7 @@
 #include "app/GameWorld.h"
 #include "app/Script.h"
 #include "app/audio/GameAudio.h"
+#include "app/audio/Mixer.h"
 #include "app/audio/SoundBank.h"
 #include "frontend/Menu.h"
 #include "platform/Audio.h"
@@ -241,6 +242,32 @@ TEST(SoundMix, TheRunnersMixFollowsThePlayersStoredAndChangedVolumes) {
     EXPECT_NEAR(halfDb, fullDb - 6.02, 1.0) << "the stored master volume, from the start";
     EXPECT_LT(levelDb(full, 3.0, 4.0), -120) << "the music turned down to nothing";
     EXPECT_LT(levelDb(half, 3.0, 4.0), -120);
+}
+
+// An audio device that does not pull at first (a page before the player's first tap) hears the
+// game from where it is once it starts: the splash's chime of the wait is over, not started late,
+// and the menu's music loop plays on.
+TEST(SoundMix, ADeviceThatStartsLateHearsTheGameFromWhereItIs) {
+    auto pull = [](app::audio::Mixer& device, double seconds) {
+        Sound heard(2, size_t(seconds * app::audio::kSampleRate));
+        device.render(heard.samples.data(), heard.frames());
+        return heard;
+    };
+    {
+        Session s(0, "Splash");
+        ASSERT_TRUE(s.world);
+        app::audio::Mixer* device = s.sound->addDeviceMixer();
+        s.runFor(3.1);
+        Mix r = s.finish(true);
+        ASSERT_GT(levelDb(r.mix, 0, 1), -40) << "the chime plays in the splash";
+        EXPECT_LT(levelDb(pull(*device, 0.5), 0, 0.5), -100) << "its time has passed";
+    }
+    Session s(0, "Main Menu");
+    ASSERT_TRUE(s.world);
+    app::audio::Mixer* device = s.sound->addDeviceMixer();
+    s.runFor(3);
+    s.finish(true);
+    EXPECT_GT(levelDb(pull(*device, 0.5), 0, 0.5), -35) << "the menu's music";
 }
 
 // Under a cutscene the music dips; after it, it comes back.
