@@ -1,5 +1,7 @@
 #include "cameras/CameraWallGuard.h"
 
+#include <algorithm>
+
 #include "cameras/OrbitCamera.h"
 #include "platform/Physics.h"
 #include "platform/SceneObject.h"
@@ -10,7 +12,8 @@ namespace {
 
 // How far along the ray from `from` through `to` (in units of the distance between them) the
 // first solid collider lies that is not the character's own, looking `beyond` past `to`; none: 2.
-float wallAt(engine::PhysicsWorld& physics, const engine::SceneObject& who, engine::Vec3 from, engine::Vec3 to, float beyond) {
+float wallAt(engine::PhysicsWorld& physics, const engine::SceneObject& who, engine::Vec3 from,
+             engine::Vec3 to, float beyond) {
     engine::Vec3 ray = to - from;
     float length = glm::length(ray);
     if (!(length > 1e-4f)) return 2.0f;
@@ -24,7 +27,8 @@ float wallAt(engine::PhysicsWorld& physics, const engine::SceneObject& who, engi
 }  // namespace
 
 void CameraWallGuard::lateUpdate() {
-    if (!target || !target->activeInHierarchy()) target = engine::Ref<engine::SceneObject>(world().findWithTag("Player"));
+    if (!target || !target->activeInHierarchy())
+        target = engine::Ref<engine::SceneObject>(world().findWithTag("Player"));
     if (!target) return;
     auto* physics = world().findModule<engine::PhysicsWorld>();
     if (!physics) return;
@@ -39,12 +43,14 @@ void CameraWallGuard::lateUpdate() {
     pulled_ = false;
     engine::Vec3 cam = transform().position();
     engine::Vec3 head = base + engine::Vec3(0, targetHeight, 0),
-                 waist = base + engine::Vec3(0, waistHeight, 0);
+                 waist = base + engine::Vec3(0, waistHeight, 0), crown = head + engine::Vec3(0, overHead, 0);
     float length = glm::length(cam - head);
     if (!(length > nearest)) return;
     // Looking a margin past the camera keeps it from resting against the wall's face: the rig
     // eases it outwards every step and it is put back to the same place every frame, so it stands.
-    float t = std::min(wallAt(*physics, *target, head, cam, margin), wallAt(*physics, *target, waist, cam, margin));
+    float t =
+        std::min({wallAt(*physics, *target, head, cam, margin), wallAt(*physics, *target, waist, cam, margin),
+                  wallAt(*physics, *target, crown, cam + engine::Vec3(0, overHead, 0), margin)});
     float keep = t * length - margin;
     if (keep >= length) return;
     engine::Vec3 dir = (cam - head) / length;
@@ -67,6 +73,7 @@ void CameraWallGuard::reflect() {
         .field("target", &CameraWallGuard::target)
         .field("targetHeight", &CameraWallGuard::targetHeight)
         .field("waistHeight", &CameraWallGuard::waistHeight)
+        .field("overHead", &CameraWallGuard::overHead)
         .field("margin", &CameraWallGuard::margin)
         .field("nearest", &CameraWallGuard::nearest);
 }

@@ -57,13 +57,31 @@ TEST(CameraWallGuard, LeavesTheCameraAloneWhenNothingIsInTheWay) {
         float wallZ;
         Vec3 cam;
     } cases[] = {
-        {false, 0, {0, 2.5f, -6}},    // an open room: only her own body and what she carries lie on the ray
-        {true, -8, {0, 2.5f, -6}},    // the wall is behind the camera
-        {true, -3, {0, 6.0f, -6}},    // the camera is high: the ray passes over the wall's top
+        {false, 0, {0, 2.5f, -6}},  // an open room: only her own body and what she carries lie on the ray
+        {true, -8, {0, 2.5f, -6}},  // the wall is behind the camera
+        {true, -3, {0, 6.0f, -6}},  // the camera is high: the ray passes over the wall's top
     };
     for (const Case& c : cases) {
         Room room(c.wall, c.wallZ);
         Vec3 p = room.place(c.cam);
         EXPECT_NEAR(glm::length(p - c.cam), 0.0f, 1e-5f);
     }
+}
+
+// Near a doorway the ray from her head slips under the wall above the door; the camera behind
+// would look at her from the next room through the frame. It comes through to her side.
+TEST(CameraWallGuard, ComesThroughADoorwayRatherThanLookThroughItsFrame) {
+    Room room(false);
+    auto piece = [&](Vec3 centre, Vec3 size) {
+        auto& w = room.world.createObject("Wall");
+        w.transform().setPosition(centre);
+        w.addComponent<BoxCollider>().setSize(size);
+    };
+    // A wall at z = -0.8 with a doorway 1.4 wide and 2.2 high straight behind her.
+    piece({-2.35f, 1.4f, -0.8f}, {3.3f, 2.8f, 0.15f});
+    piece({2.35f, 1.4f, -0.8f}, {3.3f, 2.8f, 0.15f});
+    piece({0, 2.5f, -0.8f}, {1.4f, 0.6f, 0.15f});
+    room.world.runFrames(1);
+    Vec3 p = room.place({0, 3.8f, -5});
+    EXPECT_GT(p.z, -0.8f) << "in her room, not beyond the doorway";
 }

@@ -260,3 +260,49 @@ TEST_F(MissionScene, TheCameraStaysOnTheRoomSideOfTheWalls) {
     EXPECT_EQ(outside, 0) << "frames with the camera outside the house";
     EXPECT_GT(nana->transform().position().x, -2.5f) << "she got along the hall";
 }
+
+// At the start of every level that begins in the house, once the walking camera has taken over,
+// it is in the room Nana is in: never beyond a wall, nor in the next room looking at her through
+// a doorway (the ray from her head would slip under the wall above the door).
+TEST(MissionSceneWalls, EachLevelStartsWithTheCameraInNanasRoom) {
+    struct Room {
+        const char* name;
+        float x0, x1, z0, z1;  // the floor inside the walls (the kitchen and dining room are one)
+    } rooms[] = {{"children's room", -13, -5, 1, 8}, {"bathroom", -5, 3, 1, 8},
+                 {"kitchen", 3, 13, -8, 8},          {"hall", -13, 3, -1, 1},
+                 {"entry", -6, -3.5f, -8, -1},       {"Nana's room", -13, -6, -8, -1},
+                 {"living room", -3.5f, 3, -8, -1}};
+    auto roomOf = [&](Vec3 p) -> const Room* {
+        for (const Room& r : rooms)
+            if (p.x > r.x0 && p.x < r.x1 && p.z > r.z0 && p.z < r.z1) return &r;
+        return nullptr;
+    };
+    int indoors = 0;
+    for (int level = 0; level < 15; ++level) {
+        SCOPED_TRACE(level);
+        World world{[] {
+            World::Options o;
+            o.assetsRoot = std::string(NANADAY_SOURCE_DIR) + "/scenes";
+            return o;
+        }()};
+        world.settings().setInt("CurentLevel", level);
+        ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+        std::string error;
+        auto script = app::Script::parse(
+            Json::parse(R"({"steps": [{"until": {"active": "HUD/MissionBox"}, "timeout": 30},
+                                                                   {"until": {"active": "PlayerCam/Pivot/Camera"}, "timeout": 30},
+                                                                   {"wait": 1}]})"),
+            "start", error);
+        ASSERT_NE(script, nullptr) << error;
+        auto r = script->run(world);
+        ASSERT_TRUE(r.ok) << r.failures.front();
+        const Room* hers = roomOf(world.findByPath("Player")->transform().position());
+        if (!hers) continue;  // she starts outside
+        ++indoors;
+        const Room* cams = roomOf(world.findByPath("PlayerCam/Pivot/Camera")->transform().position());
+        Vec3 cp = world.findByPath("PlayerCam/Pivot/Camera")->transform().position();
+        EXPECT_EQ(cams, hers) << "Nana is in the " << hers->name << ", the camera (at " << cp.x << ", "
+                              << cp.z << ") in the " << (cams ? cams->name : "open air");
+    }
+    EXPECT_GE(indoors, 10);
+}

@@ -214,22 +214,29 @@ COLLIDER_HEIGHT = 6.0
 
 
 def wall_colliders():
-    """Solid boxes for the walls: every span that is not a doorway, windows included."""
+    """Solid boxes for the walls: every span that is not a doorway, windows included, and a box
+    over every doorway from its top up, which Nana walks under but the camera's rays do not pass
+    through: from the next room it would look at her through the door frame, or at the wall."""
     colliders = []
     for i, wall in enumerate(WALLS):
         axis, at, a0, a1, t, minus, plus, openings = wall
         cur = a0
         spans = []
+        lintels = []
         for (o0, o1, bottom, top) in sorted(openings):
             if bottom > 0:
                 continue
             if o0 > cur:
                 spans.append((cur, o0))
+            lintels.append((o0, o1, top))
             cur = o1
         if a1 > cur:
             spans.append((cur, a1))
         for k, (s0, s1) in enumerate(spans):
             c, s = _box_of(axis, at, s0, s1, 0, COLLIDER_HEIGHT, t)
+            colliders.append(box_collider(s, c))
+        for (o0, o1, top) in lintels:
+            c, s = _box_of(axis, at, o0, o1, top, COLLIDER_HEIGHT, t)
             colliders.append(box_collider(s, c))
     return colliders
 
