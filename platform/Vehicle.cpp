@@ -76,7 +76,8 @@ struct WheelRaycaster : btVehicleRaycaster {
         if (slot && reuse(*slot, from, to, result)) return slot->hit;
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             const btCollisionObject* self;
-            Callback(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), self(s) {}
+            Callback(const btVector3& f, const btVector3& t, const btCollisionObject* s)
+                : ClosestRayResultCallback(f, t), self(s) {}
             bool needsCollision(btBroadphaseProxy* proxy) const override {
                 auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (o == self || !o->hasContactResponse()) return false;
@@ -133,7 +134,9 @@ VehicleController::VehicleController(const VehicleController& o)
       wheelPositions_(o.wheelPositions_),
       controls_(o.controls_) {}
 
-VehicleController::~VehicleController() { dropVehicle(); }
+VehicleController::~VehicleController() {
+    dropVehicle();
+}
 
 void VehicleController::setInput(float throttle, float steering, float brake) {
     inputThrottle_ = std::clamp(throttle, -1.0f, 1.0f);
@@ -141,7 +144,9 @@ void VehicleController::setInput(float throttle, float steering, float brake) {
     inputBrake_ = std::clamp(brake, 0.0f, 1.0f);
 }
 
-void VehicleController::setControls(CarControls* c) { controls_ = Ref<CarControls>(c); }
+void VehicleController::setControls(CarControls* c) {
+    controls_ = Ref<CarControls>(c);
+}
 
 float VehicleController::speed() const {
     auto* rb = sceneObject().getComponent<RigidBody>();
@@ -174,13 +179,17 @@ std::vector<Vec3> VehicleController::defaultWheels() const {
     return {{c.x - x, y, c.z + z}, {c.x + x, y, c.z + z}, {c.x - x, y, c.z - z}, {c.x + x, y, c.z - z}};
 }
 
-void VehicleController::dropVehicle() { state_.reset(); }
+void VehicleController::dropVehicle() {
+    state_.reset();
+}
 
 void VehicleController::bodyGone(RigidBody& body) {
     if (state_ && state_->rb == &body) dropVehicle();
 }
 
-void VehicleController::physicsGone() { state_.reset(); }
+void VehicleController::physicsGone() {
+    state_.reset();
+}
 
 void VehicleController::prePhysicsStep(Impl& m, float dt) {
     auto* rb = sceneObject().getComponent<RigidBody>();
@@ -281,10 +290,11 @@ void CarCamera::lateUpdate() {
     flatForward.y = 0;
     if (glm::length(flatForward) < 1e-4f) flatForward = kForward;
     flatForward = glm::normalize(flatForward);
-    Vec3 target = ct.position() - flatForward * distance_ + Vec3(0, height_, 0);
+    Vec3 followed = ct.transformPoint(target_);
+    Vec3 target = followed - flatForward * distance_ + Vec3(0, height_, 0);
     float k = std::clamp(followSpeed_ * World::get().deltaTime(), 0.0f, 1.0f);
     t.setPosition(lerpClamped(t.position(), target, k));
-    Vec3 look = ct.position() + Vec3(0, lookHeight_, 0) - t.position();
+    Vec3 look = followed + Vec3(0, lookHeight_, 0) - t.position();
     if (glm::length(look) > 1e-4f) t.setRotation(lookRotation(look));
 }
 
@@ -294,7 +304,8 @@ void CarCamera::reflect() {
         .field("distance", &CarCamera::distance_)
         .field("height", &CarCamera::height_)
         .field("followSpeed", &CarCamera::followSpeed_)
-        .field("lookHeight", &CarCamera::lookHeight_);
+        .field("lookHeight", &CarCamera::lookHeight_)
+        .field("target", &CarCamera::target_);
 }
 
 }  // namespace engine

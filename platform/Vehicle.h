@@ -9,8 +9,8 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Reflection.h"
 #include "platform/Ref.h"
+#include "platform/Reflection.h"
 
 namespace engine {
 
@@ -72,7 +72,7 @@ private:
     float suspensionRestLength_ = 0.3f;
     float suspensionStiffness_ = 20.0f;
     float wheelFriction_ = 2.0f;
-    float maxSpeed_ = 30.0f;  // units per second; the motor stops pushing above it
+    float maxSpeed_ = 30.0f;            // units per second; the motor stops pushing above it
     std::vector<Vec3> wheelPositions_;  // local connection points; empty: from the box collider
     Ref<CarControls> controls_;
 
@@ -86,6 +86,7 @@ class CarCamera : public Component {
 public:
     VehicleController* car() const { return car_.get(); }
     void setCar(VehicleController* car) { car_ = Ref<VehicleController>(car); }
+    void setTarget(const Vec3& carSpace) { target_ = carSpace; }
 
     void lateUpdate() override;
     static void reflect();
@@ -96,6 +97,7 @@ private:
     float height_ = 2.5f;
     float followSpeed_ = 5.0f;  // interpolation rate per second
     float lookHeight_ = 1.0f;
+    Vec3 target_{0};  // the point followed, in the car's space (its body's middle, when the origin is not)
 };
 
 }  // namespace engine

@@ -77,6 +77,25 @@ TEST(CarCamera, FollowsItsCarUntilSetToNone) {
     EXPECT_EQ(cam.car(), nullptr);
 }
 
+// A car whose origin is beside its driver's door is followed at its body's middle (`target`, in
+// the car's space), behind it the way it faces: turned east, the camera sits west of the body.
+TEST(CarCamera, FollowsTheTargetPointInTheCarsSpace) {
+    World world;
+    auto& car = world.createObject("Car");
+    car.transform().setPosition({10, 1, 0});
+    car.transform().setRotation(quatFromEuler({0, 90, 0}));
+    auto& v = car.addComponent<VehicleController>();
+    auto& camObj = world.createObject("CarCam");
+    auto& cam = camObj.addComponent<CarCamera>();
+    cam.setTarget({1.5f, 0, -0.5f});
+    cam.setCar(&v);
+    world.runFor(2.0);
+    Vec3 body = car.transform().transformPoint({1.5f, 0, -0.5f});  // (9.5, 1, -1.5)
+    EXPECT_NEAR(glm::distance(camObj.transform().position(), body + Vec3(-6, 2.5f, 0)), 0.0f, 0.05f);
+    Vec3 toBody = glm::normalize(body + Vec3(0, 1, 0) - camObj.transform().position());
+    EXPECT_GT(glm::dot(camObj.transform().forward(), toBody), 0.999f) << "looks at the body, not the origin";
+}
+
 // A car whose origin is beside its driver's door: the body sits to the right of the origin and
 // balances at its own middle, so it stands level, drives straight and can be placed by its origin.
 TEST(OffsetCar, BalancesAtItsCentreOfMassAndKeepsItsOriginBesideTheBody) {

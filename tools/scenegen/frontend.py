@@ -97,9 +97,10 @@ def load_scene(name):
 def main_menu():
     M = "Menu"
     sound = ([0, 1], [0, 1], [160, -80], (240, 80))
-    write_scene("MainMenu.json", {"name": "Main Menu", "objects": camera_and_light() + [
+    # Nana close and tall, standing left of Play, clear of the buttons.
+    write_scene("MainMenu.json", {"name": "Main Menu", "objects": camera_and_light((0, 1.1, -3.4), (0, 0, 0)) + [
         # Nana as she looks in the game: one renderer (the menu puts the chosen look on it).
-        obj("Nana", [0, 1, 0], None, [obj("Body", [0, -1, 0], [comp("MeshRenderer", {"mesh": "NanaFigure", "materials": ["Nana0"]})])],
+        obj("Nana", [-1.5, 1, 0], None, [obj("Body", [0, -1, 0], [comp("MeshRenderer", {"mesh": "NanaFigure", "materials": ["Nana0"]})])],
             rot=[0, 180, 0]),
         obj(M, None, [comp("SoundSource"), comp("PopupView"), comp("Menu", {
             "loading": "UI/Loading", "LoadingText": "UI/Loading/Text", "CashText": "UI/Cash",
@@ -144,8 +145,9 @@ def character_selection():
             comp("Tween", {"id": "Right", "kind": 0, "from": right, "to": seen, "duration": 0.45, "onComplete": rearm}),
             comp("Tween", {"id": "Left", "kind": 0, "from": seen, "to": left, "duration": 0.45, "onComplete": rearm})],
             [*[dict(o, rotation=[0, 180, 0]) for o in people.figure("NanaBody", "NanaHead", "Nana%d" % i, (0, -0.9, 0))],
-             obj("Name", [0.7, 0.4, 0], [comp("Text3D", {"text": LOOKS[i], "color": "#3E2723"})])]))
-    write_scene("CharacterSelecton.json", {"name": "Character Selecton", "objects": camera_and_light() + [
+             obj("Name", [1.25, 0.3, 0], [comp("Text3D", {"text": LOOKS[i], "color": "#3E2723"})])]))
+    # The look in view stands large between the title and Select, its name beside it.
+    write_scene("CharacterSelecton.json", {"name": "Character Selecton", "objects": camera_and_light((0, 1.0, -3.6), (0, 0, 0)) + [
         obj("Models", None, None, models),
         obj("Sparkle", [0, 2.2, 0], [shape("sphere", "Marker")], active=False, scale=[0.25, 0.25, 0.25]),
         obj(CS, None, [comp("SoundSource"), comp("Character_Selection", {

@@ -406,12 +406,17 @@ def towel_rail(color="#FFFFFF"):
 
 
 def coat_rack(color="#6D4C41"):
+    """A board of hooks on the wall (its back at the origin, facing +z) with three coats hanging
+    from it, clear of the wall."""
     m, s = new("coatrack")
-    s["wood"].box((0, 1.6, -0.03), (1.0, 0.12, 0.04), color)
+    s["wood"].box((0, 1.7, 0.02), (1.1, 0.14, 0.04), color)
     for k, c in enumerate(["#5D4037", "#1E88E5", "#C62828"]):
-        x = -0.35 + k * 0.35
-        s["metal"].box((x, 1.6, 0.03), (0.03, 0.03, 0.1), "#BDBDBD")
-        s["fabric"].frustum((x, 0.9, 0.08), (x, 1.58, 0.06), 0.16, 0.08, c, 6)
+        x = -0.36 + k * 0.36
+        s["metal"].box((x, 1.7, 0.08), (0.03, 0.03, 0.1), "#BDBDBD")
+        # Shoulders on the hook, the coat falling straight below them.
+        s["fabric"].ellipsoid((x, 1.5, 0.17), (0.16, 0.09, 0.09), c, rings=4, segments=8)
+        s["fabric"].frustum((x, 0.85, 0.17), (x, 1.5, 0.17), 0.15, 0.15, c, 8, r0z=0.08, r1z=0.08)
+        s["fabric"].box((x, 1.62, 0.12), (0.05, 0.12, 0.05), mk.shade(c, 0.8))  # the loop on the hook
     return m, None
 
 

@@ -294,10 +294,21 @@ def level_contents():
         LEVEL_CHILDREN[level] = len(children)
         if level in casts:
             children.append(obj("Cast", None, None, casts[level]))
+        if level in NIGHT_LEVELS:
+            children.append(night_lamps())
     return [obj(str(i), None, None, children, active=False) for i, children in enumerate(L)]
 
 
 LEVEL_CHILDREN = {}  # how many addressed children each level content has (filled by level_contents)
+NIGHT_LEVELS = (13, 14)  # the ones the game gives the night sky and the blue moonlight
+
+
+def night_lamps():
+    """The house's lamps, lit while a night level's content is on: warm pools of light in the
+    rooms under the blue moonlight."""
+    return obj("Lamps", None, None, [
+        obj("Lamp%d" % i, [x, interior.LAMP_HEIGHT, z], [comp("Light", {"type": 1, "range": 6.5, "intensity": 1.3, "color": "#FFD59A"})])
+        for i, (x, z) in enumerate(interior.NIGHT_LAMPS)])
 
 
 def walker(name, pos):
@@ -646,7 +657,8 @@ def gameplay():
             obj("Pivot", [0, 1.8, 0], None, [
                 obj("Camera", [0, 1.0, -5.5], [comp("Camera", {"fieldOfView": 60}), comp("CameraWallGuard")], tag="MainCamera")])],
             rot=[0, 0, 0]),
-        obj("CarCam", [8, 4, -18], [comp("Camera"), comp("CarCamera", {"car": "Car"})], active=False),
+        obj("CarCam", [8, 4, -18], [comp("Camera"), comp("CarCamera", {"car": "Car", "target": CAR_BODY, "distance": 7.5,
+                                                                   "height": 3.0, "lookHeight": 1.2})], active=False),
         obj("CutsceneCamera", [0, 6, -14], [comp("Camera")], active=False),
         player(),
         car(),

@@ -39,6 +39,12 @@ PLACES = {
     "backDoorInside": (12.1, -5.85),
 }
 
+# The house's lamps at night (x, z): one under each room's ceiling, the hall's two and the porch's,
+# switched on by the night levels. The window draws the few nearest the camera.
+NIGHT_LAMPS = [(-9.0, 4.5), (-1.0, 4.5), (8.0, 4.5), (8.0, -4.5), (-9.5, -4.5), (-0.25, -4.5),
+               (-4.75, -4.5), (-9.0, 0.0), (-2.0, 0.0), (-4.75, -9.2)]
+LAMP_HEIGHT = 2.5
+
 ROOM_MATERIALS = fu.MATERIALS
 
 

@@ -249,14 +249,30 @@ def apartment(a, x, z, w, d, seed, faces=-1):
     rnd = random.Random(seed)
     floors = rnd.randint(3, 6)
     h = floors * 3.0
-    wall = rnd.choice(["#E8E2D6", "#CFD8DC", "#F0E0C8", "#D7CCC8"])
+    wall = rnd.choice(["#E8D9C0", "#D9C2A8", "#F0E0C8", "#E3CDBA", "#CBD6C2", "#E6D3D3"])
     a.p["facade"].box((x, h / 2, z), (w, h, d), wall)
     a.p["concrete"].box((x, h + 0.15, z), (w + 0.3, 0.3, d + 0.3), "#9E9E9E")
+    # Windows on every side, a band between the floors and the way in at the front, so a block
+    # seen from the family's garden or from the car reads as flats, not as a blank box.
+    band = mk.shade(wall, 0.82)
     for f in range(floors):
-        for k in range(int(w // 2.5)):
-            wx = x - w / 2 + 1.25 + k * 2.5
-            a.p["glass"].box((wx, 1.7 + f * 3.0, z + faces * (d / 2 + 0.02)), (1.2, 1.3, 0.04), "#BFD4E0",
-                             faces="z" if faces < 0 else "Z")
+        y = 1.7 + f * 3.0
+        for side in (-1, 1):
+            zz = z + side * (d / 2 + 0.02)
+            for k in range(int(w // 2.5)):
+                wx = x - w / 2 + 1.25 + k * 2.5
+                if f == 0 and side == faces and k == int(w // 2.5) // 2:
+                    continue  # the entrance
+                a.p["glass"].box((wx, y, zz), (1.2, 1.3, 0.04), "#BFD4E0", faces="z" if side < 0 else "Z")
+            xx = x + side * (w / 2 + 0.02)
+            for k in range(int(d // 2.5)):
+                wz = z - d / 2 + 1.25 + k * 2.5
+                a.p["glass"].box((xx, y, wz), (0.04, 1.3, 1.2), "#BFD4E0", faces="x" if side < 0 else "X")
+        if f > 0:
+            a.p["painted"].box((x, f * 3.0, z), (w + 0.08, 0.18, d + 0.08), band, faces="xXzZ")
+    mid = x - w / 2 + 1.25 + (int(w // 2.5) // 2) * 2.5
+    a.p["wood"].box((mid, 1.1, z + faces * (d / 2 + 0.02)), (1.3, 2.2, 0.04), "#5D4037", faces="z" if faces < 0 else "Z")
+    a.p["painted"].box((mid, 2.45, z + faces * (d / 2 + 0.5)), (2.0, 0.12, 1.0), "#78909C")
     a.solid(x - w / 2, x + w / 2, z - d / 2, z + d / 2, h)
 
 
