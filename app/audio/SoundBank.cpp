@@ -1,10 +1,14 @@
 #include "app/audio/SoundBank.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 #include "app/audio/Recipes.h"
 #include "platform/Audio.h"
@@ -14,14 +18,35 @@ namespace app::audio {
 
 SoundBank::SoundBank() {
     auto t0 = std::chrono::steady_clock::now();
-    for (const auto* list : {&effectRecipes(), &musicRecipes()})
-        for (const Recipe& r : *list) {
+    // The music first: it takes most of the time, so the threads start on the longest work.
+    std::vector<const Recipe*> recipes;
+    for (const auto* list : {&musicRecipes(), &effectRecipes()})
+        for (const Recipe& r : *list) recipes.push_back(&r);
+    // Each recipe is a pure function of its own seed, so making them side by side, in whatever
+    // order the threads take them, gives the same bank.
+    std::vector<Entry> made(recipes.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < recipes.size();) {
             auto t = std::chrono::steady_clock::now();
-            Sound made = r.make();
-            sounds_[r.name] =
-                Entry{std::move(made), r.loop,
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count()};
+            made[i] = Entry{recipes[i]->make(), recipes[i]->loop,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count()};
         }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i + 1 < std::min(cores, kMaxThreads); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one makes the rest
+        }
+    }
+#endif
+    work();
+    for (auto& h : helpers) h.join();
+    for (size_t i = 0; i < recipes.size(); ++i) sounds_[recipes[i]->name] = std::move(made[i]);
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -22,6 +22,9 @@ namespace app::audio {
 
 class SoundBank {
 public:
+    // Threads that make the sounds side by side (the calling one among them), at most one a core.
+    static constexpr unsigned kMaxThreads = 4;
+
     // Synthesises every recipe.
     SoundBank();
     SoundBank(const SoundBank&) = delete;

@@ -18,8 +18,9 @@ constexpr int kSampleRate = 48000;
 constexpr float kPi = 3.14159265358979f;
 
 namespace detail {
-inline int gSynthRate = kSampleRate;
-}
+// Per thread: the bank makes its sounds on several threads at once.
+inline thread_local int gSynthRate = kSampleRate;
+}  // namespace detail
 inline int synthRate() {
     return detail::gSynthRate;
 }
