@@ -15,6 +15,8 @@
 #include "app/audio/Mixer.h"
 #include "app/audio/SoundBank.h"
 #include "frontend/Menu.h"
+#include "mission/GameManager.h"
+#include "platform/AdsSdk.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "sound/LevelAmbience.h"
@@ -268,6 +270,46 @@ TEST(SoundMix, ADeviceThatStartsLateHearsTheGameFromWhereItIs) {
     s.runFor(3);
     s.finish(true);
     EXPECT_GT(levelDb(pull(*device, 0.5), 0, 0.5), -35) << "the menu's music";
+}
+
+// Pausing a level (the pause panel: time scale 0) holds the game's sounds, here the garden's birds
+// with the music off, while the interface's clicks and the music play on; minimising the window
+// holds everything, the music too.
+TEST(SoundMix, APauseHoldsTheGameButNotTheInterfaceOrTheMusicAndMinimisingHoldsAll) {
+    for (bool music : {false, true}) {
+        SCOPED_TRACE(music ? "with the music" : "without the music");
+        auto musicOff = [](engine::World& w) {
+            for (auto* m : w.findComponents<game::MusicSelector>()) m->volume = 0;
+        };
+        Session s(1, "GamePlay", music ? std::function<void(engine::World&)>{} : musicOff);
+        ASSERT_TRUE(s.world);
+        s.runFor(5);
+        auto* manager = s.world->findComponent<game::GameManager>();
+        ASSERT_NE(manager, nullptr);
+        manager->Pause();
+        s.runFor(kFrame);
+        if (auto* ads = s.world->findModule<engine::AdsTestNetwork>())
+            ads->closeAd();  // the pause's interstitial
+        s.runFor(2);
+        auto* interface = s.world->find("Sounds/Interface");
+        ASSERT_NE(interface, nullptr);
+        interface->getComponent<engine::SoundSource>()->PlayOneShot("Click");
+        s.runFor(1);
+        s.gate->setMinimised(true);
+        s.runFor(2);
+        Mix r = s.finish(true);
+        // The pause from 5 s (and one frame), the click between frames 2 s later.
+        double at = 5 + kFrame, click = at + 2;
+        if (!music) {
+            EXPECT_GT(levelDb(r.mix, 4, 5), -70) << "the birds, before the pause";
+            EXPECT_LT(levelDb(r.mix, at + 0.1, click - 0.001), -120) << "held in the pause";
+            EXPECT_GT(levelDb(r.mix, click, click + 0.05), -50) << "a click in the pause";
+            EXPECT_LT(levelDb(r.mix, click + 0.15, click + 1), -120);
+        } else {
+            EXPECT_GT(levelDb(r.mix, at + 0.1, click - 0.001), -35) << "the music plays on in the pause";
+        }
+        EXPECT_LT(levelDb(r.mix, click + 1.1, click + 3), -120) << "minimised";
+    }
 }
 
 // Under a cutscene the music dips; after it, it comes back.
