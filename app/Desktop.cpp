@@ -1,5 +1,6 @@
-// Desktop front end: the window and its loop. It feeds the keyboard and the pointer to the
-// engine through the same calls the headless runner uses, runs the world's frames through the
+// Desktop front end: the window and its loop. SDL's keys, mouse, fingers and game controllers go
+// through the player's controls (app/Controls.h, the same layer the headless runner's scripts
+// drive) to the engine and the interface model; it runs the world's frames through the
 // front-end gate (app/FrontEndGate.h), and draws the world through app/View (the renderer in
 // app/render, the interface in app/ui). Frames are paced by vsync, or by a 60 Hz cap where
 // vsync does not hold (a virtual display); --uncapped lifts both to measure speed.
@@ -17,9 +18,11 @@
 #include <cstring>
 #include <thread>
 
+#include "app/Controls.h"
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
 #include "app/Runner.h"
+#include "app/SdlInput.h"
 #include "app/Tour.h"
 #include "app/UiInput.h"
 #include "app/View.h"
@@ -40,12 +43,6 @@ using Clock = std::chrono::steady_clock;
 // throw the car through a wall.
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr long kWarmFrames = 60;
-
-std::string keyName(SDL_Keycode k) {
-    std::string n = SDL_GetKeyName(k);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return n;
-}
 
 bool screenshot(const std::string& file, int width, int height) {
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
@@ -106,6 +103,9 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
         return 3;
     }
     SDL_SetWindowMinimumSize(window, 640, 480);
+    // Gamepads are welcome, not needed: without the subsystem the game plays with keys and pointers.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::Log::warning(std::string("Gamepads cannot be used (") + SDL_GetError() + ")");
     // Vsync when the display has it; the pacer caps the loop where it has not.
     bool vsync = !options.uncapped && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (options.uncapped) SDL_GL_SetSwapInterval(0);
@@ -156,28 +156,40 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 gate.setFrameObserver([&sound](float dt, bool held) { sound.afterFrame(dt, held); });
                 engine::Input::setUiHitTest(
                     [&](engine::Vec2 p) { return view->pointerOverInterface(world, p); });
-                // Keys stand in for the on-screen controls: while those are covered (a panel, an ad)
-                // or the window is away, the game does not get them; keys held then are let go.
-                std::vector<std::string> held;
-                auto keysReachGame = [&] {
-                    return !gate.holding() && !controlsCovered(world) && !view->interface().popupOpen(world);
-                };
-                auto releaseHeldKeys = [&] {
-                    for (auto& k : held) engine::Input::releaseKey(k);
-                    held.clear();
-                };
+                // Keys, the mouse, fingers and pads through the player's controls; the interface
+                // draws what they hold and answers popups, ads and the options overlay itself.
+                Controls controls(gate);
+                SdlInput input(controls);
+                input.start();
+                view->interface().setControls(&controls);
+                bool fullScreen = false;
+                controls.setOptionsApplier([&](const PlayerOptions& o) {
+                    sound.setPlayerVolumes(float(o.masterVolume) / 100.0f, float(o.musicVolume) / 100.0f);
+                    if (o.fullScreen != fullScreen &&
+                        SDL_SetWindowFullscreen(window, o.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+                        fullScreen = o.fullScreen;
+                    view->setInterfaceScale(float(o.interfaceScale) / 100.0f);
+                    view->renderer().setShadowQuality(o.shadowQuality);
+                });
+                // The interface's pointer: the mouse, and the mouse SDL makes of a first finger, so
+                // a tap answers a popup or an ad as a click does.
                 ui::PointerState pointer;
                 auto last = Clock::now();
                 auto started = last, warm = last;
                 long frame = 0;
                 bool running = status == 0;
-                while (running && !stopRequested()) {
+                while (running && !stopRequested() && !controls.quitRequested()) {
                     SDL_Event e;
                     // Minimised: wait for the window to come back instead of spinning.
                     if (gate.minimised() && SDL_WaitEventTimeout(nullptr, 100) == 0) continue;
-                    bool keysOn = keysReachGame();
-                    if (!keysOn) releaseHeldKeys();
                     pointer.pressed = pointer.released = false;
+                    int w = 0, h = 0;
+                    SDL_GL_GetDrawableSize(window, &w, &h);
+                    // Pointer positions come in window units; the picture may have more pixels.
+                    int ww = 0, wh = 0;
+                    SDL_GetWindowSize(window, &ww, &wh);
+                    glm::vec2 pixels(1.0f);
+                    if (ww > 0 && wh > 0) pixels = glm::vec2(float(w) / float(ww), float(h) / float(wh));
                     while (SDL_PollEvent(&e)) {
                         ImGui_ImplSDL2_ProcessEvent(&e);
                         switch (e.type) {
@@ -199,76 +211,46 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                                 }
                                 break;
                             case SDL_KEYDOWN:
-                                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                                    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                                    break;
+                                if (e.key.keysym.sym == SDLK_F11) {
+                                    // The same switch as the options' "Full screen", kept with them.
+                                    if (!e.key.repeat) {
+                                        PlayerOptions o = controls.options();
+                                        o.fullScreen = !o.fullScreen;
+                                        controls.optionsChanged(o);
+                                    }
+                                    continue;
                                 }
-                                if (!e.key.repeat && keysOn) {
-                                    engine::Input::pressKey(keyName(e.key.keysym.sym));
-                                    held.push_back(keyName(e.key.keysym.sym));
-                                }
-                                break;
-                            case SDL_KEYUP: {
-                                std::string k = keyName(e.key.keysym.sym);
-                                auto it = std::find(held.begin(), held.end(), k);
-                                if (it != held.end()) {
-                                    held.erase(it);
-                                    engine::Input::releaseKey(k);
-                                }
-                                break;
-                            }
-                            case SDL_TEXTINPUT:
-                                if (keysOn) engine::Input::typeText(e.text.text);
                                 break;
                             case SDL_MOUSEMOTION:
-                                pointer.position = {float(e.motion.x), float(e.motion.y)};
-                                engine::Input::setMousePosition({float(e.motion.x), float(e.motion.y)});
-                                engine::Input::moveMouse({float(e.motion.xrel), float(-e.motion.yrel)});
+                                pointer.position = glm::vec2(float(e.motion.x), float(e.motion.y)) * pixels;
                                 break;
                             case SDL_MOUSEBUTTONDOWN:
-                                if (e.button.button == SDL_BUTTON_LEFT) {
-                                    pointer.position = {float(e.button.x), float(e.button.y)};
-                                    pointer.down = pointer.pressed = true;
-                                }
-                                engine::Input::pressMouseButton(e.button.button == SDL_BUTTON_LEFT    ? 0
-                                                                : e.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                                                      : 2);
-                                break;
                             case SDL_MOUSEBUTTONUP:
                                 if (e.button.button == SDL_BUTTON_LEFT) {
-                                    pointer.position = {float(e.button.x), float(e.button.y)};
-                                    pointer.down = false;
-                                    pointer.released = true;
+                                    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                                    pointer.position = glm::vec2(float(e.button.x), float(e.button.y)) * pixels;
+                                    pointer.down = down;
+                                    (down ? pointer.pressed : pointer.released) = true;
                                 }
-                                engine::Input::releaseMouseButton(e.button.button == SDL_BUTTON_LEFT    ? 0
-                                                                  : e.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                                                        : 2);
                                 break;
                             default:
                                 break;
                         }
+                        input.handle(e, pixels, glm::vec2(float(w), float(h)));
                     }
-                    int w = 0, h = 0;
-                    SDL_GL_GetDrawableSize(window, &w, &h);
-                    // Pointer positions come in window units; the picture may have more pixels.
-                    int ww = 0, wh = 0;
-                    SDL_GetWindowSize(window, &ww, &wh);
-                    ui::PointerState scaled = pointer;
-                    if (ww > 0 && wh > 0)
-                        scaled.position *= glm::vec2(float(w) / float(ww), float(h) / float(wh));
                     hostRaw->width = w;
                     hostRaw->height = h;
                     auto now = Clock::now();
                     float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds);
                     last = now;
+                    controls.beforeFrame(dt);
                     gate.frame(dt);
 
                     view->beginFrame();
                     ImGui_ImplOpenGL3_NewFrame();
                     ImGui_ImplSDL2_NewFrame();
                     ImGui::NewFrame();
-                    view->draw(world, w, h, scaled, !gate.holding(), dt);
+                    view->draw(world, w, h, pointer, !gate.holding(), dt);
                     gate.sync();  // a press that opened an ad, an ad the player closed
                     ImGui::Render();
                     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -300,6 +282,8 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                         kWarmFrames);
                     engine::Log::info(line);
                 }
+                view->interface().setControls(nullptr);
+                view->setInterfaceScale(1.0f);
                 engine::Input::setUiHitTest(nullptr);
                 status = finishRun(world, status);
             }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/Controls.h"
 #include "app/FrontEndGate.h"
 #include "app/Runner.h"
 #include "app/Script.h"
@@ -202,10 +203,18 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
             continue;
         }
         FrontEndGate gate(world);
+        // The shot's keys and pad buttons go through the player's controls, and the interface
+        // shows what they leave: the focus, the keys of the buttons, the pads held.
+        Controls controls(gate);
+        struct Shown {
+            ui::Interface& interface;
+            ~Shown() { interface.setControls(nullptr); }
+        } shown{view.interface()};
+        view.interface().setControls(&controls);
         std::string scriptError;
         auto script = Script::parse(json{{"steps", shot.steps}}, "tour shot " + shot.name, scriptError);
         if (script) {
-            ScriptResult r = script->run(gate, stopRequested);
+            ScriptResult r = script->run(gate, controls, stopRequested);
             for (auto& f : r.failures) engine::Log::error("Tour: shot " + shot.name + ": " + f);
             if (!r.ok) status = 1;
         }
@@ -241,6 +250,7 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
             hostRaw->height = h;
             unsigned fbo = target.framebuffer(w, h);
             for (int i = 0; i < shot.frames; ++i) {
+                controls.beforeFrame(1.0f / 60.0f);
                 gate.frame(1.0f / 60.0f);
                 drawFrame(view, world, w, h, fbo);
             }

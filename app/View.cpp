@@ -5,6 +5,7 @@
 
 #include "app/UiInput.h"
 #include "app/ui/Painter.h"
+#include "platform/Ui.h"
 #include "platform/World.h"
 
 namespace app {
@@ -36,6 +37,10 @@ void View::draw(engine::World& world, int width, int height, const ui::PointerSt
     ui::paint(
         ops, *fonts_, [&](const engine::Texture& t) { return renderer_->texture(t, folder); },
         ImGui::GetBackgroundDrawList());
+}
+
+void View::setInterfaceScale(float scale) {
+    engine::Canvas::setPlayerScale(scale);
 }
 
 bool View::pointerOverInterface(engine::World& world, glm::vec2 p) {

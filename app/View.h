@@ -39,6 +39,9 @@ public:
     const render::FramePlan* lastPlan() const { return plan_; }
     // The pointer is over something of the interface that takes it (or a popup or ad has it).
     bool pointerOverInterface(engine::World& world, glm::vec2 p);
+    // The player's interface size (1: as the canvases scale it): every scaled canvas, popups and
+    // ads drawn larger or smaller, laid out and touched at that size.
+    void setInterfaceScale(float scale);
 
 private:
     std::unique_ptr<render::Renderer> renderer_;

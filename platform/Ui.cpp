@@ -17,7 +17,19 @@ float Canvas::scaleFactor(float screenWidth, float screenHeight) const {
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     float logW = std::log2(screenWidth / referenceResolution.x),
           logH = std::log2(screenHeight / referenceResolution.y);
-    return std::exp2(logW + (logH - logW) * m);
+    return std::exp2(logW + (logH - logW) * m) * playerScale();
+}
+
+namespace {
+float gPlayerScale = 1.0f;
+}
+
+void Canvas::setPlayerScale(float scale) {
+    gPlayerScale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 2.0f) : 1.0f;
+}
+
+float Canvas::playerScale() {
+    return gPlayerScale;
 }
 
 float Canvas::scaleFactor() const {

@@ -42,6 +42,10 @@ public:
     float scaleFactor(float screenWidth, float screenHeight) const;
     // The same on the running world's screen.
     float scaleFactor() const;
+    // The player's own interface size, a front end's option: multiplies the scale of every canvas
+    // with a reference resolution (clamped to 0.5..2). 1 unless a front end sets it.
+    static void setPlayerScale(float scale);
+    static float playerScale();
     // The canvas whose scale applies to an object: the nearest one above (or on) it with a
     // reference resolution, else the nearest one; null outside any canvas.
     static const Canvas* governing(const SceneObject& o);

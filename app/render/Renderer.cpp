@@ -219,8 +219,8 @@ public:
         // its reads are most of a frame's cost.
         glGenTextures(1, &shadowMap_);
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -292,6 +292,19 @@ public:
     }
     bool smoothing() const override { return smoothing_; }
 
+    void setShadowQuality(int quality) override {
+        shadowQuality_ = std::clamp(quality, 0, 2);
+        // Low draws the map at half the texels a side: a quarter of its cost, softer edges.
+        int size = shadowQuality_ == 1 ? kShadowMapSize / 2 : kShadowMapSize;
+        if (size == shadowSize_ || !shadowMap_) return;
+        shadowSize_ = size;
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    int shadowQuality() const override { return shadowQuality_; }
+
     void render(const FramePlan& plan, const TextShaper* text, int width, int height, float time,
                 unsigned target) override {
         stats_ = {};
@@ -312,7 +325,7 @@ public:
         glFrontFace(GL_CW);  // left-handed world: faces wound for it turn clockwise on screen
 
         profile_.begin();
-        shadowsOn_ = plan.hasCamera && plan.shadow.enabled && !plan.shadowCasters.empty();
+        shadowsOn_ = shadowQuality_ > 0 && plan.hasCamera && plan.shadow.enabled && !plan.shadowCasters.empty();
         if (shadowsOn_) shadowPass(plan);
         profile_.mark(0);
 
@@ -567,7 +580,7 @@ private:
 
     void shadowPass(const FramePlan& plan) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glViewport(0, 0, shadowSize_, shadowSize_);
         glClear(GL_DEPTH_BUFFER_BIT);
         // Only faces turned away from the light are drawn: the lit side of a closed shape never
         // shadows itself, and ground planes cost nothing here.
@@ -640,7 +653,7 @@ private:
         Program& q = *p;
         glUniformMatrix4fv(q["uViewProj"], 1, GL_FALSE, &plan.view.viewProj[0][0]);
         glUniformMatrix4fv(q["uShadowViewProj"], 1, GL_FALSE, &plan.shadow.viewProj[0][0]);
-        glUniform1f(q["uShadowNormalOffset"], plan.shadow.halfSize * 2.0f / float(kShadowMapSize) * 1.5f);
+        glUniform1f(q["uShadowNormalOffset"], plan.shadow.halfSize * 2.0f / float(shadowSize_) * 1.5f);
         glUniform1f(q["uShadowBias"], 0.02f / (2.0f * plan.shadow.depthRange));
         glm::vec3 sunColor = plan.sun.present ? plan.sun.color : glm::vec3(0);
         glUniform3fv(q["uTowardSun"], 1, &plan.sun.towardLight[0]);
@@ -914,6 +927,8 @@ private:
     std::vector<SkyVertex> skyVertices_;
     std::vector<SkyDisc> skyDiscs_;
     bool smoothing_ = false;
+    int shadowQuality_ = 2;
+    int shadowSize_ = kShadowMapSize;
     std::vector<glm::mat4> instances_;
     std::vector<size_t> offsets_;
     std::vector<QuadVertex> quads_;

@@ -56,6 +56,9 @@ public:
     // into the target, which then needs a depth buffer.
     virtual void setSmoothing(bool on) = 0;
     virtual bool smoothing() const = 0;
+    // The sun's shadows: 0 none, 1 low (a coarser map), 2 high (the default).
+    virtual void setShadowQuality(int quality) = 0;
+    virtual int shadowQuality() const = 0;
     // The GL texture of a texture asset whose file lies in folder (0 when it cannot be read; the
     // failure is logged once).
     virtual unsigned texture(const engine::Texture& t, const std::string& folder) = 0;

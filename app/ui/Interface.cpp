@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/Controls.h"
 #include "app/UiInput.h"
 #include "platform/AdsSdk.h"
 #include "platform/Input.h"
@@ -164,6 +165,37 @@ bool Interface::clickedOn(const engine::ScreenRect& r) const {
     return pointer_.released && r.contains(pointer_.position);
 }
 
+void Interface::focusRing(const engine::ScreenRect& r, float radius, float scale) {
+    // Two rings, dark inside light, so the focus reads on any colour; it breathes a little so the
+    // eye finds it after a key press.
+    float pulse = 0.5f + 0.5f * std::sin(time_ * 5.0f);
+    float gap = 4 * scale;
+    engine::ScreenRect outer{r.x - gap, r.y - gap, r.width + 2 * gap, r.height + 2 * gap};
+    stroke(outer, radius + gap, glm::vec4(0.1f, 0.12f, 0.16f, 0.75f), 5.0f * scale);
+    stroke(inset(outer, 1.5f * scale), radius + gap, glm::vec4(1.0f, 0.84f, 0.2f, 0.8f + 0.2f * pulse),
+           3.0f * scale);
+}
+
+void Interface::keyBadge(const engine::ScreenRect& r, const std::string& key, float scale) {
+    // A key cap at the top right corner of its button, half outside so it hides no label.
+    float h = 30 * scale;
+    float w = std::max(h, measure_->measure(key, 18 * scale, true, 0).x + 14 * scale);
+    engine::ScreenRect cap{r.x + r.width - w * 0.75f, r.y - h * 0.35f, w, h};
+    shadow(cap, 2 * scale, 7 * scale, 4 * scale, 0.3f);
+    fill(cap, 7 * scale, glm::vec4(0.98f, 0.98f, 0.96f, 1), glm::vec4(0.86f, 0.87f, 0.88f, 1));
+    stroke(inset(cap, 0.5f), 7 * scale, glm::vec4(0.1f, 0.12f, 0.16f, 0.55f), 1.5f * scale);
+    label(cap, key, 18 * scale, true, kInk, false);
+}
+
+void Interface::gear(glm::vec2 c, float radius, glm::vec4 color) {
+    const float pi = 3.14159265f;
+    for (int k = 0; k < 8; ++k) {
+        float a = float(k) * pi / 4;
+        circle(c + glm::vec2(std::cos(a), std::sin(a)) * radius, radius * 0.3f, color);
+    }
+    circle(c, radius * 0.82f, color, radius * 0.42f);
+}
+
 // ---------------------------------------------------------------- the frame
 
 const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeasure& text,
@@ -181,33 +213,50 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
 
     auto* ads = world.findModule<engine::AdsTestNetwork>();
     const bool adOpen = ads && ads->anyAdOpen();
-    modal_ = adOpen || popupOpen(world);
+    const bool optionsOpen = controls_ && controls_->optionsMenu().isOpen();
+    modal_ = adOpen || popupOpen(world) || optionsOpen;
     acceptInput_ = acceptInput && !modal_;
+    if (!optionsOpen) optionsDrag_ = -1, optionsPressSeen_ = false;
 
-    // An open list takes the next click; a click on a closed list opens it.
-    if (acceptInput_ && pointer.released) {
-        if (engine::Dropdown* list = openList_.get()) {
-            auto entries = entryRects();
-            openList_.reset();
-            for (size_t i = 0; i < entries.size(); ++i)
-                if (entries[i].contains(pointer.position)) list->setValue(int(i));
-        } else if (PointerTarget t = pointerTarget(world, pointer.position);
-                   t.element && !buttonAt(world, pointer.position)) {
-            if (auto* list = t.element->getComponent<engine::Dropdown>();
-                list && list->isActiveAndEnabled()) {
-                openList_ = list;
-                const engine::Canvas* c = engine::Canvas::governing(list->sceneObject());
-                openListScale_ = c ? c->scaleFactor(screenW_, screenH_) : 1.0f;
+    if (controls_) {
+        // The controls took this frame's pointer already; only hover is the interface's own, and
+        // only for a mouse (a lifted finger hovers nowhere).
+        openList_ = engine::Ref<engine::Dropdown>(controls_->openList());
+        if (openList_) {
+            const engine::Canvas* c = engine::Canvas::governing(openList_->sceneObject());
+            openListScale_ = c ? c->scaleFactor(screenW_, screenH_) : 1.0f;
+        }
+        bool mouse = controls_->lastDevice() == InputDevice::Mouse;
+        hovered_ = acceptInput_ && mouse && !openList_ ? buttonAt(world, pointer.position) : nullptr;
+        pressedButton_ = engine::Ref<engine::Button>(acceptInput_ ? controls_->pointerPressed() : nullptr);
+        focused_ = acceptInput_ ? controls_->shownFocus() : nullptr;
+    } else {
+        focused_ = nullptr;
+        // An open list takes the next click; a click on a closed list opens it.
+        if (acceptInput_ && pointer.released) {
+            if (engine::Dropdown* list = openList_.get()) {
+                auto entries = entryRects();
+                openList_.reset();
+                for (size_t i = 0; i < entries.size(); ++i)
+                    if (entries[i].contains(pointer.position)) list->setValue(int(i));
+            } else if (PointerTarget t = pointerTarget(world, pointer.position);
+                       t.element && !buttonAt(world, pointer.position)) {
+                if (auto* list = t.element->getComponent<engine::Dropdown>();
+                    list && list->isActiveAndEnabled()) {
+                    openList_ = list;
+                    const engine::Canvas* c = engine::Canvas::governing(list->sceneObject());
+                    openListScale_ = c ? c->scaleFactor(screenW_, screenH_) : 1.0f;
+                }
             }
         }
+        if (!acceptInput_) openList_.reset();
+        hovered_ = acceptInput_ && !openList_ ? buttonAt(world, pointer.position) : nullptr;
+        if (acceptInput_ && pointer.pressed) {
+            pressedButton_ = hovered_;
+            if (engine::Button* b = pressedButton_.get(); b && !b->isPressable()) pressedButton_.reset();
+        }
+        if (!acceptInput_ || (!pointer.down && !pointer.released)) pressedButton_.reset();
     }
-    if (!acceptInput_) openList_.reset();
-    hovered_ = acceptInput_ && !openList_ ? buttonAt(world, pointer.position) : nullptr;
-    if (acceptInput_ && pointer.pressed) {
-        pressedButton_ = hovered_;
-        if (engine::Button* b = pressedButton_.get(); b && !b->isPressable()) pressedButton_.reset();
-    }
-    if (!acceptInput_ || (!pointer.down && !pointer.released)) pressedButton_.reset();
 
     // Pins over targets in view belong to the world: under the whole interface, so they never
     // hide the mission text. Arrows at the screen's edge lie over the HUD (canvases sorted up to
@@ -234,10 +283,11 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
     current_ = nullptr;
     openList(openListScale_);
     banners(world, overlay);
+    if (optionsOpen) optionsOverlay(overlay, acceptInput && !adOpen && !popupOpen(world));
     popups(world, overlay);
     fullScreenAd(world, overlay);
 
-    if (acceptInput_ && pointer.released) {
+    if (!controls_ && acceptInput_ && pointer.released) {
         if (engine::Button* b = pressedButton_.get(); b && b == buttonAt(world, pointer.position))
             clicks_.push_back(b);
         pressedButton_.reset();
@@ -278,11 +328,26 @@ void Interface::element(engine::World& world, engine::SceneObject& o, const engi
     } else if (shownImage) {
         image(o, r, *shownImage, scale, alpha);
     }
+    auto* role = isButton ? o.getComponent<engine::ButtonRole>() : nullptr;
+    const float sink = isButton && stateOf(*btn) == ButtonState::Pressed ? 2.5f * scale : 0.0f;
+    engine::ScreenRect textRect = moved(r, 0, sink);
+    if (role && role->role == "options" && r.width > r.height * 1.6f) {
+        // The gear says "options" before the label is read; the label moves over to make room.
+        float g = std::min(r.height * 0.24f, 16 * scale);
+        gear({r.x + r.height * 0.45f, r.y + r.height * 0.5f - 2 * scale + sink}, g,
+             glm::vec4(1, 1, 1, 0.95f * alpha));
+        textRect = {r.x + r.height * 0.7f, r.y + sink, r.width - r.height * 0.8f, r.height};
+    }
     if (auto* t = o.getComponent<engine::Text>(); t && t->isActiveAndEnabled()) {
         float a = alpha;
         if (isButton && !btn->isPressable()) a *= 0.75f;
-        text(o, isButton && stateOf(*btn) == ButtonState::Pressed ? moved(r, 0, 2.5f * scale) : r, *t, scale,
-             a, isButton);
+        text(o, textRect, *t, scale, a, isButton);
+    }
+    if (controls_ && role && btn->isPressable())
+        if (std::string key = controls_->hint(role->role); !key.empty()) keyBadge(r, key, scale);
+    if (focused_ == &o) {
+        bool round = shownImage && isSprite(*shownImage, "ui/circle");
+        focusRing(r, round ? std::min(r.width, r.height) / 2 : std::min(16 * scale, r.height / 2), scale);
     }
     if (auto* bar = o.getComponent<engine::ProgressBar>(); bar && bar->isActiveAndEnabled())
         progress(r, *bar, scale, alpha);
@@ -334,10 +399,14 @@ void Interface::image(engine::SceneObject&, const engine::ScreenRect& r, const e
 
 void Interface::button(engine::SceneObject&, const engine::ScreenRect& r, const engine::Image* img,
                        const engine::Button& b, float scale, float alpha) {
-    ButtonState state = !b.isPressable()                                 ? ButtonState::Disabled
-                        : (pressedButton_.get() == &b && hovered_ == &b) ? ButtonState::Pressed
-                        : (hovered_ == &b && !pointer_.down)             ? ButtonState::Hover
-                                                                         : ButtonState::Normal;
+    // Under the controls a finger holds its button pressed wherever it slides; a mouse shows the
+    // press only while over it (a release elsewhere presses nothing).
+    bool heldOver = pressedButton_.get() == &b &&
+                    (hovered_ == &b || (controls_ && controls_->lastDevice() != InputDevice::Mouse));
+    ButtonState state = !b.isPressable()                                             ? ButtonState::Disabled
+                        : heldOver                                                   ? ButtonState::Pressed
+                        : (hovered_ == &b && !pointer_.down) || focused_ == current_ ? ButtonState::Hover
+                                                                                     : ButtonState::Normal;
     states_.push_back({&b, state});
     if (!img) return;  // a button without a visible image shows its label only
     glm::vec4 base = rgba(img->color, alpha);
@@ -390,7 +459,7 @@ void Interface::joystick(engine::World& world, engine::SceneObject& o, const eng
     glm::vec2 centre(area.x + area.width / 2, area.y + area.height / 2);
     float knob = std::min(r.width, r.height) / 2;
     float range = std::max(std::min(area.width, area.height) / 2 - knob * 0.45f, 1.0f);
-    if (stick.acceptsInput()) {
+    if (stick.acceptsInput() && !controls_) {
         bool grab =
             pointer_.pressed && acceptInput_ && reachesElement(world, pointer_.position, base ? *base : o);
         if (pointer_.down && acceptInput_ && (grab || dragging_.get() == &stick)) {
@@ -413,24 +482,36 @@ void Interface::joystick(engine::World& world, engine::SceneObject& o, const eng
 
 void Interface::carControls(engine::World& world, engine::SceneObject& o, const engine::ScreenRect& r,
                             engine::CarControls& car, float scale) {
-    // Four pads across the controls' rectangle: left, right, brake, gas; the arrow keys and
-    // W, A, S, D do the same.
-    bool reachable = acceptInput_ && reachesElement(world, pointer_.position, o);
+    // Four pads laid out for two thumbs (app/UiInput's carPads): steering left, brake and gas
+    // right. Under the controls they show what keys, sticks, triggers and fingers hold; without
+    // them the pointer and the arrow keys and W, A, S, D hold them here.
+    auto pads = carPads(r);
     bool held[4] = {};
-    const float gap = 8 * scale, w = (r.width - 3 * gap) / 4;
+    if (controls_) {
+        held[0] = car.steering() < -0.05f;
+        held[1] = car.steering() > 0.05f;
+        held[2] = car.brake() > 0.05f;
+        held[3] = car.throttle() > 0.05f;
+    } else {
+        bool reachable = acceptInput_ && reachesElement(world, pointer_.position, o);
+        for (int k = 0; k < 4; ++k) held[k] = reachable && pointer_.down && pads[size_t(k)].contains(pointer_.position);
+    }
+    const bool pad = controls_ && controls_->lastDevice() == InputDevice::Gamepad;
+    const bool keys = controls_ && controls_->lastDevice() == InputDevice::Keyboard;
     for (int k = 0; k < 4; ++k) {
-        engine::ScreenRect pad{r.x + (w + gap) * float(k), r.y, w, r.height};
-        held[k] = reachable && pointer_.down && pad.contains(pointer_.position);
+        const engine::ScreenRect& p = pads[size_t(k)];
         glm::vec4 face = k < 2    ? glm::vec4(0.12f, 0.15f, 0.2f, 0.62f)
                          : k == 2 ? glm::vec4(0.78f, 0.16f, 0.16f, 0.78f)
                                   : glm::vec4(0.18f, 0.6f, 0.24f, 0.8f);
         if (held[k]) face = lighten(face, 0.25f), face.w = std::min(1.0f, face.w + 0.15f);
         float radius = 18 * scale;
-        shadow(pad, 4 * scale, radius, 10 * scale, 0.25f);
-        fill(pad, radius, lighten(face, 0.1f), face);
-        stroke(inset(pad, 1), radius, glm::vec4(1, 1, 1, 0.35f), 1.5f * scale);
-        glm::vec2 c(pad.x + pad.width / 2, pad.y + pad.height * 0.42f);
-        float s = std::min(pad.width, pad.height) * 0.2f;
+        float sink = held[k] ? 2.5f * scale : 0.0f;
+        engine::ScreenRect body = moved(p, 0, sink);
+        if (!held[k]) shadow(p, 4 * scale, radius, 10 * scale, 0.25f);
+        fill(body, radius, lighten(face, 0.1f), face);
+        stroke(inset(body, 1), radius, glm::vec4(1, 1, 1, held[k] ? 0.7f : 0.35f), (held[k] ? 3.0f : 1.5f) * scale);
+        glm::vec2 c(body.x + body.width / 2, body.y + body.height * 0.4f);
+        float s = std::min(body.width, body.height) * 0.2f;
         glm::vec4 ink(1, 1, 1, 0.95f);
         if (k == 0)
             triangle(c + glm::vec2(-s, 0), c + glm::vec2(s * 0.8f, -s), c + glm::vec2(s * 0.8f, s), ink);
@@ -440,17 +521,23 @@ void Interface::carControls(engine::World& world, engine::SceneObject& o, const 
         if (k == 3)
             triangle(c + glm::vec2(0, -s), c + glm::vec2(s, s * 0.8f), c + glm::vec2(-s, s * 0.8f), ink);
         const char* names[4] = {"Left", "Right", "Brake", "Gas"};
-        label({pad.x, pad.y + pad.height * 0.66f, pad.width, pad.height * 0.3f}, names[k], 18 * scale, true,
+        label({body.x, body.y + body.height * 0.64f, body.width, body.height * 0.26f}, names[k], 18 * scale, true,
               ink, false, glm::vec4(0, 0, 0, 0.3f));
+        // The key or pad control that holds the pad too.
+        const char* padKeys[4] = {"LS", "LS", "LT", "RT"};
+        const char* keyKeys[4] = {"A", "D", "S", "W"};
+        if (pad || keys) keyBadge(body, pad ? padKeys[k] : keyKeys[k], scale);
     }
-    auto key = [](const char* a, const char* b) {
-        return engine::Input::getKey(a) || engine::Input::getKey(b);
-    };
-    bool left = held[0] || key("left", "a"), right = held[1] || key("right", "d");
-    bool brake = held[2] || key("down", "s"), gas = held[3] || key("up", "w");
-    car.setSteering(left == right ? 0.0f : (right ? 1.0f : -1.0f));
-    car.setThrottle(gas ? 1.0f : 0.0f);
-    car.setBrake(brake ? 1.0f : 0.0f);
+    if (!controls_) {
+        auto key = [](const char* a, const char* b) {
+            return engine::Input::getKey(a) || engine::Input::getKey(b);
+        };
+        bool left = held[0] || key("left", "a"), right = held[1] || key("right", "d");
+        bool brake = held[2] || key("down", "s"), gas = held[3] || key("up", "w");
+        car.setSteering(left == right ? 0.0f : (right ? 1.0f : -1.0f));
+        car.setThrottle(gas ? 1.0f : 0.0f);
+        car.setBrake(brake ? 1.0f : 0.0f);
+    }
 }
 
 void Interface::progress(const engine::ScreenRect& r, const engine::ProgressBar& bar, float scale,
@@ -517,10 +604,13 @@ void Interface::openList(float scale) {
     fill(all, radius, glm::vec4(1));
     for (size_t i = 0; i < entries.size(); ++i) {
         const engine::ScreenRect& e = entries[i];
-        bool lit = (e.contains(pointer_.position) && acceptInput_) || int(i) == list->value;
+        bool keyed = controls_ && controls_->listHighlight() == int(i) &&
+                     controls_->lastDevice() != InputDevice::Mouse && controls_->lastDevice() != InputDevice::Touch;
+        bool lit = (e.contains(pointer_.position) && acceptInput_) || int(i) == list->value || keyed;
         if (lit)
             fill(inset(e, 3 * scale), radius * 0.6f,
                  int(i) == list->value ? glm::vec4(0.82f, 0.9f, 1, 1) : glm::vec4(0.93f, 0.95f, 0.98f, 1));
+        if (keyed) focusRing(inset(e, 2 * scale), radius * 0.6f, scale);
         label({e.x + 12 * scale, e.y, e.width - 24 * scale, e.height}, list->options[i],
               std::min(26 * scale, e.height * 0.5f), int(i) == list->value, kInk, false);
     }
@@ -607,6 +697,10 @@ void Interface::popups(engine::World& world, float scale) {
                          world.findModule<engine::AdsTestNetwork>()->anyAdOpen());
     float x = card.x + card.width - 24 * scale;
     int answer = -1;
+    // Keys and the pad move a focus over the answers (app/Controls); back gives the cancel one.
+    const bool keyed = controls_ && (controls_->lastDevice() == InputDevice::Keyboard ||
+                                     controls_->lastDevice() == InputDevice::Gamepad);
+    const int focus = keyed ? controls_->popupFocus(p.id) : -1;
     for (size_t i = p.buttons.size(); i-- > 0;) {
         const std::string& text = p.buttons[i];
         if (text.empty()) {
@@ -616,6 +710,7 @@ void Interface::popups(engine::World& world, float scale) {
             circle(c, 17 * scale,
                    hover ? glm::vec4(0.9f, 0.91f, 0.93f, 1) : glm::vec4(0.94f, 0.95f, 0.96f, 1));
             label(hit, "\xC3\x97", 28 * scale, true, glm::vec4(0.35f, 0.38f, 0.42f, 1), false);
+            if (int(i) == focus) focusRing(hit, hit.height / 2, scale);
             if (input && clickedOn(hit)) answer = int(i);
             continue;
         }
@@ -629,6 +724,7 @@ void Interface::popups(engine::World& world, float scale) {
         else if (hover)
             fill(br, 12 * scale, glm::vec4(0, 0.54f, 0.48f, 0.1f));
         label(br, text, 24 * scale, true, primary ? glm::vec4(1) : accent, false);
+        if (int(i) == focus) focusRing(br, 12 * scale, scale);
         if (input && clickedOn(br)) answer = int(i);
         x -= bw + 12 * scale;
     }

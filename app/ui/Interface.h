@@ -27,6 +27,10 @@ class World;
 class SceneObject;
 }  // namespace engine
 
+namespace app {
+class Controls;
+}
+
 namespace app::ui {
 
 enum class OpKind { Fill, Stroke, Shadow, Circle, Triangle, Text, Image };
@@ -72,6 +76,13 @@ public:
                                      const PointerState& pointer, bool acceptInput,
                                      const render::FramePlan* plan, float time);
 
+    // The player's controls (app/Controls.h) take the pointer over the game's own interface and
+    // move its joystick and car pads; the interface then draws what they hold (the focus, a button
+    // held down, the keys of role buttons, an open list and its highlight, the options overlay)
+    // and itself answers only popups, ads and the options overlay. Without them (the tour, tests)
+    // it takes the pointer itself.
+    void setControls(Controls* controls) { controls_ = controls; }
+
     // The state a button was drawn in this frame (Normal for one not drawn).
     ButtonState stateOf(const engine::Button& button) const;
     // A popup is open: it takes every touch.
@@ -98,6 +109,11 @@ private:
     void openList(float scale);
     std::vector<engine::ScreenRect> entryRects() const;
     void markers(const render::FramePlan& plan, float scale, bool onScreen);  // pins or edge arrows
+    // What the controls add: a ring round the focused choice, a key badge, the gear of "options".
+    void focusRing(const engine::ScreenRect& r, float radius, float scale);
+    void keyBadge(const engine::ScreenRect& r, const std::string& key, float scale);
+    void gear(glm::vec2 centre, float radius, glm::vec4 color);
+    void optionsOverlay(float scale, bool input);  // app/ui/OptionsOverlay.cpp
     void banners(engine::World& world, float scale);
     void fullScreenAd(engine::World& world, float scale);
     void popups(engine::World& world, float scale);
@@ -128,6 +144,10 @@ private:
     float openListScale_ = 1;
     std::vector<std::pair<const engine::Button*, ButtonState>> states_;
     std::vector<engine::Button*> clicks_;
+    Controls* controls_ = nullptr;
+    const engine::SceneObject* focused_ = nullptr;  // the controls' focus shown this frame
+    int optionsDrag_ = -1;                          // the overlay's slider a pointer holds
+    bool optionsPressSeen_ = false;                 // a press began while the overlay was up
 };
 
 }  // namespace app::ui
