@@ -166,7 +166,8 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 controls.setOptionsApplier([&](const PlayerOptions& o) {
                     sound.setPlayerVolumes(float(o.masterVolume) / 100.0f, float(o.musicVolume) / 100.0f);
                     if (o.fullScreen != fullScreen &&
-                        SDL_SetWindowFullscreen(window, o.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+                        SDL_SetWindowFullscreen(window, o.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) ==
+                            0)
                         fullScreen = o.fullScreen;
                     view->setInterfaceScale(float(o.interfaceScale) / 100.0f);
                     view->renderer().setShadowQuality(o.shadowQuality);
@@ -228,7 +229,8 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                             case SDL_MOUSEBUTTONUP:
                                 if (e.button.button == SDL_BUTTON_LEFT) {
                                     bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                                    pointer.position = glm::vec2(float(e.button.x), float(e.button.y)) * pixels;
+                                    pointer.position =
+                                        glm::vec2(float(e.button.x), float(e.button.y)) * pixels;
                                     pointer.down = down;
                                     (down ? pointer.pressed : pointer.released) = true;
                                 }

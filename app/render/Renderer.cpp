@@ -325,7 +325,8 @@ public:
         glFrontFace(GL_CW);  // left-handed world: faces wound for it turn clockwise on screen
 
         profile_.begin();
-        shadowsOn_ = shadowQuality_ > 0 && plan.hasCamera && plan.shadow.enabled && !plan.shadowCasters.empty();
+        shadowsOn_ =
+            shadowQuality_ > 0 && plan.hasCamera && plan.shadow.enabled && !plan.shadowCasters.empty();
         if (shadowsOn_) shadowPass(plan);
         profile_.mark(0);
 

@@ -343,12 +343,12 @@ void Interface::element(engine::World& world, engine::SceneObject& o, const engi
         if (isButton && !btn->isPressable()) a *= 0.75f;
         text(o, textRect, *t, scale, a, isButton);
     }
-    if (controls_ && role && btn->isPressable())
-        if (std::string key = controls_->hint(role->role); !key.empty()) keyBadge(r, key, scale);
     if (focused_ == &o) {
         bool round = shownImage && isSprite(*shownImage, "ui/circle");
         focusRing(r, round ? std::min(r.width, r.height) / 2 : std::min(16 * scale, r.height / 2), scale);
     }
+    if (controls_ && role && btn->isPressable())
+        if (std::string key = controls_->hint(role->role); !key.empty()) keyBadge(r, key, scale);
     if (auto* bar = o.getComponent<engine::ProgressBar>(); bar && bar->isActiveAndEnabled())
         progress(r, *bar, scale, alpha);
     if (auto* car = o.getComponent<engine::CarControls>(); car && car->acting())
@@ -452,6 +452,8 @@ void Interface::text(engine::SceneObject&, const engine::ScreenRect& r, const en
 
 void Interface::joystick(engine::World& world, engine::SceneObject& o, const engine::ScreenRect& r,
                          engine::Joystick& stick, float alpha) {
+    // A knob that takes no input (Nana at the wheel) is not shown: the car's pads take its place.
+    if (!stick.acceptsInput()) return;
     engine::SceneObject* base = o.parent();
     engine::ScreenRect area = r;
     if (base)
@@ -494,7 +496,8 @@ void Interface::carControls(engine::World& world, engine::SceneObject& o, const 
         held[3] = car.throttle() > 0.05f;
     } else {
         bool reachable = acceptInput_ && reachesElement(world, pointer_.position, o);
-        for (int k = 0; k < 4; ++k) held[k] = reachable && pointer_.down && pads[size_t(k)].contains(pointer_.position);
+        for (int k = 0; k < 4; ++k)
+            held[k] = reachable && pointer_.down && pads[size_t(k)].contains(pointer_.position);
     }
     const bool pad = controls_ && controls_->lastDevice() == InputDevice::Gamepad;
     const bool keys = controls_ && controls_->lastDevice() == InputDevice::Keyboard;
@@ -509,9 +512,10 @@ void Interface::carControls(engine::World& world, engine::SceneObject& o, const 
         engine::ScreenRect body = moved(p, 0, sink);
         if (!held[k]) shadow(p, 4 * scale, radius, 10 * scale, 0.25f);
         fill(body, radius, lighten(face, 0.1f), face);
-        stroke(inset(body, 1), radius, glm::vec4(1, 1, 1, held[k] ? 0.7f : 0.35f), (held[k] ? 3.0f : 1.5f) * scale);
+        stroke(inset(body, 1), radius, glm::vec4(1, 1, 1, held[k] ? 0.7f : 0.35f),
+               (held[k] ? 3.0f : 1.5f) * scale);
         glm::vec2 c(body.x + body.width / 2, body.y + body.height * 0.4f);
-        float s = std::min(body.width, body.height) * 0.2f;
+        float s = std::min(body.width, body.height) * 0.16f;
         glm::vec4 ink(1, 1, 1, 0.95f);
         if (k == 0)
             triangle(c + glm::vec2(-s, 0), c + glm::vec2(s * 0.8f, -s), c + glm::vec2(s * 0.8f, s), ink);
@@ -521,8 +525,8 @@ void Interface::carControls(engine::World& world, engine::SceneObject& o, const 
         if (k == 3)
             triangle(c + glm::vec2(0, -s), c + glm::vec2(s, s * 0.8f), c + glm::vec2(-s, s * 0.8f), ink);
         const char* names[4] = {"Left", "Right", "Brake", "Gas"};
-        label({body.x, body.y + body.height * 0.64f, body.width, body.height * 0.26f}, names[k], 18 * scale, true,
-              ink, false, glm::vec4(0, 0, 0, 0.3f));
+        label({body.x, body.y + body.height * 0.64f, body.width, body.height * 0.26f}, names[k], 22 * scale,
+              true, ink, false, glm::vec4(0, 0, 0, 0.3f));
         // The key or pad control that holds the pad too.
         const char* padKeys[4] = {"LS", "LS", "LT", "RT"};
         const char* keyKeys[4] = {"A", "D", "S", "W"};
@@ -605,7 +609,8 @@ void Interface::openList(float scale) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const engine::ScreenRect& e = entries[i];
         bool keyed = controls_ && controls_->listHighlight() == int(i) &&
-                     controls_->lastDevice() != InputDevice::Mouse && controls_->lastDevice() != InputDevice::Touch;
+                     controls_->lastDevice() != InputDevice::Mouse &&
+                     controls_->lastDevice() != InputDevice::Touch;
         bool lit = (e.contains(pointer_.position) && acceptInput_) || int(i) == list->value || keyed;
         if (lit)
             fill(inset(e, 3 * scale), radius * 0.6f,

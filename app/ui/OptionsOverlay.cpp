@@ -26,8 +26,8 @@ void Interface::optionsOverlay(float scale, bool input) {
     OptionsMenu& menu = controls_->optionsMenu();
     const auto& entries = OptionsMenu::entries();
     const int rows = int(entries.size()) - 1;  // the last entry is the Close button
-    const bool keyed = controls_->lastDevice() == InputDevice::Keyboard ||
-                       controls_->lastDevice() == InputDevice::Gamepad;
+    const bool keyed =
+        controls_->lastDevice() == InputDevice::Keyboard || controls_->lastDevice() == InputDevice::Gamepad;
     // The pointer as the overlay sees it: nothing while a popup or an ad lies over it, and no
     // release before a press of its own (the click that opened it ends on the button under it).
     const PointerState outer = pointer_;
@@ -67,11 +67,13 @@ void Interface::optionsOverlay(float scale, bool input) {
         bool focused = menu.focus() == e;
         if (focused) fill(row, 14 * scale, glm::vec4(0.0f, 0.54f, 0.48f, 0.08f));
         if (focused && keyed) focusRing(row, 14 * scale, scale);
-        leftLabel(row.x + pad * 0.5f, row.y, row.height, entries[size_t(e)].label, 26 * scale, focused, kText);
+        leftLabel(row.x + pad * 0.5f, row.y, row.height, entries[size_t(e)].label, 26 * scale, focused,
+                  kText);
 
         // The control sits in the right half of the row.
         const float cw = std::min(340 * scale, row.width * 0.55f);
-        engine::ScreenRect ctl{row.x + row.width - cw - pad * 0.5f, row.y + 8 * scale, cw, row.height - 16 * scale};
+        engine::ScreenRect ctl{row.x + row.width - cw - pad * 0.5f, row.y + 8 * scale, cw,
+                               row.height - 16 * scale};
         const std::string value = menu.valueText(e);
         switch (entries[size_t(e)].kind) {
             case OptionsMenu::Kind::Percent: {
@@ -92,19 +94,20 @@ void Interface::optionsOverlay(float scale, bool input) {
                 }
                 fill(track, track.height / 2, kTrack);
                 if (t > 0)
-                    fill({track.x, track.y, std::max(track.height, track.width * t), track.height}, track.height / 2,
-                         kAccent);
+                    fill({track.x, track.y, std::max(track.height, track.width * t), track.height},
+                         track.height / 2, kAccent);
                 glm::vec2 knob(track.x + track.width * t, track.y + track.height / 2);
                 circle(knob + glm::vec2(0, 2 * scale), 14 * scale, glm::vec4(0, 0, 0, 0.2f));
                 circle(knob, 14 * scale, glm::vec4(1));
                 circle(knob, 14 * scale, kAccent, 3 * scale);
-                label({track.x + track.width + 20 * scale, ctl.y, 70 * scale, ctl.height}, value, 22 * scale, true,
-                      kText, false);
+                label({track.x + track.width + 20 * scale, ctl.y, 70 * scale, ctl.height}, value, 22 * scale,
+                      true, kText, false);
                 // The track takes a press a little above and below it, as a finger would land.
                 engine::ScreenRect grab{track.x - 14 * scale, ctl.y, track.width + 28 * scale, ctl.height};
                 if (pointer_.pressed && grab.contains(pointer_.position)) optionsDrag_ = e;
                 if (optionsDrag_ == e && pointer_.down) {
-                    float at = std::clamp((pointer_.position.x - track.x) / std::max(track.width, 1.0f), 0.0f, 1.0f);
+                    float at =
+                        std::clamp((pointer_.position.x - track.x) / std::max(track.width, 1.0f), 0.0f, 1.0f);
                     int target = int(std::lround(at * 10.0f)) * 10;
                     step(e, (target - percent) / 10);
                 } else if (clickedOn(minus)) {
@@ -122,7 +125,8 @@ void Interface::optionsOverlay(float scale, bool input) {
                 float kx = on ? sw_.x + sw - sh / 2 : sw_.x + sh / 2;
                 circle({kx, sw_.y + sh / 2 + 1.5f * scale}, sh / 2 - 4 * scale, glm::vec4(0, 0, 0, 0.18f));
                 circle({kx, sw_.y + sh / 2}, sh / 2 - 4 * scale, glm::vec4(1));
-                label({sw_.x - 90 * scale, ctl.y, 80 * scale, ctl.height}, value, 22 * scale, true, kText, false);
+                label({sw_.x - 90 * scale, ctl.y, 80 * scale, ctl.height}, value, 22 * scale, true, kText,
+                      false);
                 if (clickedOn({sw_.x - 90 * scale, ctl.y, sw + 90 * scale, ctl.height})) step(e, 1);
                 break;
             }
@@ -136,11 +140,14 @@ void Interface::optionsOverlay(float scale, bool input) {
                     float s = b * 0.2f;
                     glm::vec4 ink(1);
                     if (r == &prev)
-                        triangle(c + glm::vec2(-s, 0), c + glm::vec2(s * 0.7f, -s), c + glm::vec2(s * 0.7f, s), ink);
+                        triangle(c + glm::vec2(-s, 0), c + glm::vec2(s * 0.7f, -s),
+                                 c + glm::vec2(s * 0.7f, s), ink);
                     else
-                        triangle(c + glm::vec2(s, 0), c + glm::vec2(-s * 0.7f, s), c + glm::vec2(-s * 0.7f, -s), ink);
+                        triangle(c + glm::vec2(s, 0), c + glm::vec2(-s * 0.7f, s),
+                                 c + glm::vec2(-s * 0.7f, -s), ink);
                 }
-                label({prev.x + b, ctl.y, ctl.width - 2 * b, ctl.height}, value, 24 * scale, true, kText, false);
+                label({prev.x + b, ctl.y, ctl.width - 2 * b, ctl.height}, value, 24 * scale, true, kText,
+                      false);
                 if (clickedOn(prev)) step(e, -1);
                 if (clickedOn(next)) step(e, 1);
                 break;

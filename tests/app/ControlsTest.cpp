@@ -1,6 +1,7 @@
 // Keys, a gamepad and pointers through the front end's controls: they press the on-screen buttons
 // of their roles (only those a finger could reach), move the joystick and the car pads, turn the
-// camera, answer popups and close ads, exactly as a touch would.
+// camera, answer popups and close ads, exactly as a touch would; and the window's interface draws
+// what they hold and works the options overlay.
 #include "app/Controls.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "ads/AdsFixture.h"
 #include "app/FrontEndGate.h"
 #include "app/UiInput.h"
+#include "app/ui/Interface.h"
 #include "platform/Input.h"
 
 using namespace ads_test;
@@ -366,4 +368,134 @@ TEST_F(ControlsTest, HintsFollowTheDeviceUsedLast) {
     EXPECT_EQ(controls->hint("back"), "Esc");
     controls->pointerDown(2, {10, 10});
     EXPECT_EQ(controls->hint("action"), "") << "a touch screen shows no keys";
+}
+
+namespace {
+
+// Every glyph half as wide as the text is high.
+struct Monospace : app::ui::TextMeasure {
+    glm::vec2 measure(std::string_view text, float px, bool, float) const override {
+        return {float(text.size()) * px * 0.5f, px};
+    }
+};
+
+struct Drawn {
+    std::vector<app::ui::DrawOp> ops;
+    const app::ui::DrawOp* text(const std::string& s, const SceneObject* source = nullptr) const {
+        for (auto& op : ops)
+            if (op.kind == app::ui::OpKind::Text && op.text == s && (!source || op.source == source))
+                return &op;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, TheInterfaceDrawsTheFocusTheKeysOfTheButtonsAndTakesNoPressOfItsOwn) {
+    Monospace measure;
+    app::ui::Interface ui;
+    ui.setControls(controls.get());
+    auto draw = [&](app::ui::PointerState p = {}) {
+        return Drawn{ui.build(*world, measure, p, true, nullptr, 0)};
+    };
+    SceneObject& driveButton = at("HUD/Drive");
+    ScreenRect drive = driveButton.getComponent<RectLayout>()->screenRect();
+
+    EXPECT_NE(draw().text("Esc", &at("HUD/Pause")), nullptr) << "beside a mouse the keys are shown";
+    tap("tab");
+    SceneObject* focused = controls->shownFocus();
+    ASSERT_NE(focused, nullptr);
+    ScreenRect f = focused->getComponent<RectLayout>()->screenRect();
+    Drawn d = draw();
+    bool ring = std::any_of(d.ops.begin(), d.ops.end(), [&](const app::ui::DrawOp& op) {
+        return op.kind == app::ui::OpKind::Stroke && op.source == focused && op.rect.x < f.x &&
+               op.rect.y < f.y && op.rect.x + op.rect.width > f.x + f.width &&
+               op.rect.y + op.rect.height > f.y + f.height;
+    });
+    EXPECT_TRUE(ring) << "a ring round the focused choice";
+    EXPECT_NE(d.text("F", &driveButton), nullptr) << "the drive button shows its key";
+    EXPECT_NE(d.text("Esc", &at("HUD/Pause")), nullptr);
+
+    controls->padConnected(3, "Test pad");
+    pad(app::PadButton::X);
+    d = draw();
+    EXPECT_NE(d.text("Y", &driveButton), nullptr) << "and its pad button once the pad is used";
+    EXPECT_EQ(d.text("F", &driveButton), nullptr);
+
+    // A finger presses through the controls; the interface draws the press and adds none.
+    Vec2 c{drive.x + drive.width / 2, drive.y + drive.height / 2};
+    controls->pointerDown(0, c);
+    draw();
+    EXPECT_EQ(ui.stateOf(*driveButton.getComponent<Button>()), app::ui::ButtonState::Pressed);
+    EXPECT_EQ(draw().text("Y", &driveButton), nullptr) << "a touch screen shows no keys";
+    controls->pointerUp(0, c);
+    app::ui::PointerState released;
+    released.position = c;
+    released.released = true;
+    draw(released);
+    EXPECT_EQ(presses["HUD/Drive"], 1) << "one press, by the controls";
+    EXPECT_EQ(ui.stateOf(*driveButton.getComponent<Button>()), app::ui::ButtonState::Normal);
+}
+
+TEST_F(ControlsTest, TheCarPadsLieUnderTwoThumbsAndLightUpWithWhatHoldsThem) {
+    Monospace measure;
+    app::ui::Interface ui;
+    ui.setControls(controls.get());
+    drive();
+    frame();
+    ScreenRect strip = car().sceneObject().getComponent<RectLayout>()->screenRect();
+    auto pads = app::carPads(strip);
+    EXPECT_LT(pads[1].x + pads[1].width, strip.x + strip.width / 3) << "steering under the left thumb";
+    EXPECT_GT(pads[2].x, strip.x + strip.width * 2 / 3) << "pedals under the right";
+    auto face = [&](int k) {
+        for (auto& op : ui.build(*world, measure, {}, true, nullptr, 0))
+            if (op.kind == app::ui::OpKind::Fill && op.source == &car().sceneObject() &&
+                op.rect.x == pads[size_t(k)].x && op.rect.width == pads[size_t(k)].width)
+                return op.color;
+        ADD_FAILURE() << "no pad " << k;
+        return glm::vec4(0);
+    };
+    glm::vec4 gasUp = face(3), leftUp = face(0), brakeUp = face(2);
+    controls->keyDown("w");
+    controls->padConnected(3, "Test pad");
+    controls->padAxis(app::PadAxis::LeftX, -1);
+    frame();
+    EXPECT_NE(face(3), gasUp) << "W holds the gas pad";
+    EXPECT_NE(face(0), leftUp) << "the stick holds the left pad";
+    EXPECT_EQ(face(2), brakeUp);
+    controls->keyUp("w");
+    controls->padAxis(app::PadAxis::LeftX, 0);
+    frame();
+    EXPECT_EQ(face(3), gasUp);
+    EXPECT_EQ(face(0), leftUp);
+}
+
+TEST_F(ControlsTest, TheOptionsOverlayTakesThePointerOverEverything) {
+    Monospace measure;
+    app::ui::Interface ui;
+    ui.setControls(controls.get());
+    auto draw = [&](Vec2 p, bool press, bool release) {
+        app::ui::PointerState s;
+        s.position = p;
+        s.pressed = press, s.down = press && !release, s.released = release;
+        return Drawn{ui.build(*world, measure, s, true, nullptr, 0)};
+    };
+    tap("f1");
+    ASSERT_TRUE(controls->optionsMenu().isOpen());
+    Drawn d = draw({5, 5}, false, true);
+    EXPECT_TRUE(controls->optionsMenu().isOpen()) << "the release of the click that opened it closes nothing";
+    const app::ui::DrawOp* off = d.text("Off");
+    ASSERT_NE(off, nullptr);
+    Vec2 onSwitch{off->rect.x + off->rect.width / 2, off->rect.y + off->rect.height / 2};
+    draw(onSwitch, true, false);
+    draw(onSwitch, false, true);
+    EXPECT_TRUE(controls->options().fullScreen) << "a click on the full-screen switch turns it on";
+    ASSERT_NE(draw(onSwitch, false, false).text("On"), nullptr);
+    EXPECT_EQ(presses["HUD/Drive"], 0);
+
+    controls->pointerDown(-1, {5, 5});
+    controls->pointerUp(-1, {5, 5});
+    draw({5, 5}, true, false);
+    draw({5, 5}, false, true);
+    EXPECT_FALSE(controls->optionsMenu().isOpen()) << "a click beside the card closes it";
 }

@@ -1,6 +1,7 @@
 // The shipped scenes played with only the keyboard, and with only a gamepad: the menus by their
 // focus, the dialogs by back and confirm, a level by walking keys or the stick and the action key,
-// and quitting from the main menu, which writes the progress.
+// the car by the drive key, the pedal keys or the triggers, and quitting from the main menu,
+// which writes the progress.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "app/FrontEndGate.h"
 #include "app/Script.h"
 #include "platform/Input.h"
+#include "platform/Popups.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "support/Run.h"
@@ -158,4 +160,68 @@ TEST(QuitFromTheMenu, AsksThenEndsTheRunCleanlyWithTheProgressWritten) {
     std::ifstream settings(dir.path / "settings.json");
     std::string text((std::istreambuf_iterator<char>(settings)), {});
     EXPECT_NE(text.find("\"Cash\": 300"), std::string::npos) << text;
+}
+
+// Level 6 from Nana's first step: to the car, in by the drive key or Y, off down the drive with W or
+// the right trigger, steered by A/D or the stick, braked, and out again; she stays at the wheel
+// while the car moves and the pads show what is held.
+struct DriveWithKeysOrPad : OnlyKeysOrPad {
+    void SetUp() override {
+        OnlyKeysOrPad::SetUp();
+        world->settings().setInt("CurentLevel", 6);
+        world->frame(1.0f / 60);  // the first scene's services start, as in play
+        ASSERT_TRUE(world->loadSceneNow("GamePlay"));
+        ASSERT_EQ(play(R"({"wait": 0.2}, {"until": {"active": "Player"}, "timeout": 10},
+            {"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40, "via": [[13.8, -5.8]]}},
+            {"until": {"active": "HUD/DriveButton"}, "timeout": 3})"),
+                  Steps{});
+        // The rating question the first start asks: "Later", as a player would say with Escape.
+        for (int i = 0; i < 3 && !world->module<PopupModule>().openPopups().empty(); ++i) {
+            controls->keyDown("escape");
+            controls->keyUp("escape");
+        }
+        ASSERT_TRUE(world->module<PopupModule>().openPopups().empty());
+    }
+    Vec3 car() { return world->findByPath("Car")->transform().position(); }
+    CarControls& pads() { return *world->findByPath("HUD/CarControls")->getComponent<CarControls>(); }
+};
+
+TEST_F(DriveWithKeysOrPad, TheKeyboardAloneGetsInDrivesSteersBrakesAndGetsOut) {
+    ASSERT_EQ(play(R"({"key": "f"}, {"until": {"active": "HUD/CarControls"}, "timeout": 20}, {"wait": 3.2})"),
+              Steps{});
+    Vec3 start = car();
+    controls->keyDown("w");
+    controls->keyDown("a");
+    ASSERT_EQ(play(R"({"frames": 20})"), Steps{});
+    EXPECT_EQ(pads().throttle(), 1.0f) << "W holds the gas pad";
+    EXPECT_EQ(pads().steering(), -1.0f) << "A holds the left pad";
+    ASSERT_EQ(play(R"({"frames": 60})"), Steps{});
+    controls->keyUp("a");
+    controls->keyUp("w");
+    EXPECT_GT(glm::length(car() - start), 1.0f) << "the car drove off";
+    EXPECT_EQ(play(R"({"expect": {"active": "HUD/CarControls"}})"), Steps{}) << "Nana is still at the wheel";
+    controls->keyDown("s");
+    ASSERT_EQ(play(R"({"frames": 5})"), Steps{});
+    EXPECT_EQ(pads().brake(), 1.0f) << "S holds the brake";
+    controls->keyUp("s");
+    ASSERT_EQ(play(R"({"frames": 90}, {"until": {"active": "HUD/DriveButton"}, "timeout": 5}, {"key": "f"},
+        {"until": {"inactive": "HUD/CarControls"}, "timeout": 20})"),
+              Steps{})
+        << "F gets her out again";
+    EXPECT_EQ(pads().throttle(), 0.0f);
+}
+
+TEST_F(DriveWithKeysOrPad, AGamepadAloneDoesTheSame) {
+    ASSERT_EQ(play(R"({"pad": "y"}, {"until": {"active": "HUD/CarControls"}, "timeout": 20}, {"wait": 3.2})"),
+              Steps{});
+    Vec3 start = car();
+    ASSERT_EQ(play(R"({"padHold": {"rightTrigger": 1, "leftStick": [0.5, 0], "seconds": 1.2}})"), Steps{});
+    EXPECT_GT(glm::length(car() - start), 1.0f) << "the right trigger drives";
+    EXPECT_EQ(play(R"({"expect": {"active": "HUD/CarControls"}})"), Steps{});
+    ASSERT_EQ(
+        play(
+            R"({"padHold": {"leftTrigger": 1, "seconds": 1.5}}, {"until": {"active": "HUD/DriveButton"}, "timeout": 5},
+        {"pad": "y"}, {"until": {"inactive": "HUD/CarControls"}, "timeout": 20})"),
+        Steps{})
+        << "the left trigger brakes and Y gets her out";
 }

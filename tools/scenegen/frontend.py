@@ -4,7 +4,7 @@ LevelSelection.json and the ads test screen Demo.json. Run as python3 tools/scen
 [OUT] from any folder; OUT defaults to the repository's scenes/. The output is committed; the build never runs this."""
 
 import sound
-from gameplay import write, comp, obj, call, rect, button, shape, role, canvas, output_from_args
+from gameplay import write, comp, obj, call, rect, button, shape, role, canvas, output_from_args, MIN_TOUCH
 import people
 
 C = [0.5, 0.5]
@@ -96,7 +96,7 @@ def load_scene(name):
 
 def main_menu():
     M = "Menu"
-    sound = ([0, 1], [0, 1], [160, -80], (240, 80))
+    sound = ([0, 1], [0, 1], [160, -76], (240, MIN_TOUCH))
     # Nana close and tall, standing left of Play, clear of the buttons.
     write_scene("MainMenu.json", {"name": "Main Menu", "objects": camera_and_light((0, 1.1, -3.4), (0, 0, 0)) + [
         # Nana as she looks in the game: one renderer (the menu puts the chosen look on it).
@@ -114,7 +114,7 @@ def main_menu():
             label("Cash", "", [1, 0], [1, 0], [-180, TOP], [300, 60], 34),  # shown after a free-cash press
             button("Play", "Play", [call(M, "Menu", "Play")], C, C, [0, 160], (320, 110), "#2E7D32", extra=[role(primary=True)]),
             # The front end's own options (volume, window, interface), not the game's.
-            button("Options", "Options", [], [0, 0], [0, 0], [130, TOP], (200, 80), "#546E7A", extra=[role("options")]),
+            button("Options", "Options", [], [0, 0], [0, 0], [136, TOP], (220, MIN_TOUCH), "#546E7A", extra=[role("options")]),
             # The sound switch: "SoundOff" (it turns the sound off) shows while the sound is on;
             # the marker "Muted" covers it while the sound is off and holds "SoundOn". Start-up
             # shows the marker by the volume, so the switch reads right when the menu comes back.
@@ -123,11 +123,11 @@ def main_menu():
             obj("Muted", None, [rect(*sound[:3], list(sound[3])), comp("Image", {"color": "#455A64"})], [
                 button("SoundOn", "Sound: off", [call(M, "Menu", "VolumeOn"), set_active("UI/Muted", False)],
                        [0, 0], [1, 1], [0, 0], (0, 0), "#78909C")], active=False),
-            button("RateUs", "Rate us", [call(M, "Menu", "RateUs")], [1, 1], [1, 1], [-160, -80], (240, 80)),
-            button("MoreGames", "More games", [call(M, "Menu", "MoreGames")], [1, 1], [1, 1], [-160, -180], (240, 80)),
-            button("Privacy", "Privacy", [call(M, "Menu", "Privacy_Policy")], [1, 1], [1, 1], [-160, -280], (240, 80)),
-            button("FreeCash", "Free cash", [call(M, "Menu", "FreeCash_Fun")], [0, 1], [0, 1], [160, -180], (240, 80)),
-            small(button("AdsTest", "Ads test (T)", [load_scene("Demo")], [0.5, 1], [0.5, 1], [0, -40], (200, 48),
+            button("RateUs", "Rate us", [call(M, "Menu", "RateUs")], [1, 1], [1, 1], [-160, -76], (240, MIN_TOUCH)),
+            button("MoreGames", "More games", [call(M, "Menu", "MoreGames")], [1, 1], [1, 1], [-160, -192], (240, MIN_TOUCH)),
+            button("Privacy", "Privacy", [call(M, "Menu", "Privacy_Policy")], [1, 1], [1, 1], [-160, -308], (240, MIN_TOUCH)),
+            button("FreeCash", "Free cash", [call(M, "Menu", "FreeCash_Fun")], [0, 1], [0, 1], [160, -192], (240, MIN_TOUCH)),
+            small(button("AdsTest", "Ads test (T)", [load_scene("Demo")], [0.5, 1], [0.5, 1], [0, -60], (220, MIN_TOUCH),
                          "#90A4AE")),
             loading_panel()])]})
 
@@ -160,7 +160,7 @@ def character_selection():
             button("Right", ">", [call(CS, "Character_Selection", "Right")], [1, 0.5], [1, 0.5], [-120, 0], (120, 120)),
             button("Select", "Select", [call(CS, "Character_Selection", "Select")], [0.5, 1], [0.5, 1], [0, -120], (320, 110),
                    "#2E7D32", extra=[role(primary=True)]),
-            button("Back", "Back", [call(CS, "Character_Selection", "Back")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A",
+            button("Back", "Back", [call(CS, "Character_Selection", "Back")], [0, 1], [0, 1], [140, -64], (200, MIN_TOUCH), "#546E7A",
                    extra=[role("back")]),
             loading_panel()])]})
 
@@ -218,9 +218,9 @@ def level_selection():
                                (120, 120))),
             button("Play", "Play", [call(LS, "LevelSelection", "Play_Fun")], [0.5, 1], [0.5, 1], [0, -120], (320, 110),
                    "#2E7D32", active=False),
-            button("Back", "Back", [call(LS, "LevelSelection", "BackButton")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A",
+            button("Back", "Back", [call(LS, "LevelSelection", "BackButton")], [0, 1], [0, 1], [140, -64], (200, MIN_TOUCH), "#546E7A",
                    extra=[role("back")]),
-            button("FreeCash", "Free cash", [call(LS, "LevelSelection", "FreeCash_Fun")], [1, 1], [1, 1], [-160, -60], (240, 80)),
+            button("FreeCash", "Free cash", [call(LS, "LevelSelection", "FreeCash_Fun")], [1, 1], [1, 1], [-160, -64], (240, MIN_TOUCH)),
             loading_panel()])]})
 
 
@@ -260,7 +260,7 @@ def demo():
             label("BuildName", "", [0.5, 0], [0.5, 0], [0, 180], [600, 40], 28, "#607D8B"),
             label("Note", "Test ads from the offline test network. No reward changes the game.", [0.5, 1], [0.5, 1],
                   [0, -120], [1100, 40], 24, "#607D8B")] + rows + [
-            button("Back", "Back", [load_scene("Main Menu")], [0, 1], [0, 1], [140, -60], (200, 80), "#546E7A",
+            button("Back", "Back", [load_scene("Main Menu")], [0, 1], [0, 1], [140, -64], (200, MIN_TOUCH), "#546E7A",
                    extra=[role("back")])])]})
 
 

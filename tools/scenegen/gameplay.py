@@ -189,7 +189,7 @@ def level_contents():
     for i in range(2):
         views.append(obj("View%d" % i, None, [canvas(5)], active=False, children=[
             obj("Uniform", None, [comp("RectLayout", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "position": [0, -160],
-                                                       "size": [320, 90]}),
+                                                       "size": [320, MIN_TOUCH]}),
                                   comp("Image", {"color": "#2E7D32"}),
                                   comp("Button", {"onClick": [call("GameManager", "GameManager", "Change_Uniform", i)]}),
                                   comp("Text", {"text": "Put on the uniform", "fontSize": 28, "color": "#FFFFFF"})])]))
@@ -339,7 +339,7 @@ def homework_panel():
                             call("Levels/12/1/Again", "SceneObject", "SetActive", True)]
             buttons.append(obj("Answer%d" % a, None, [
                 comp("RectLayout", {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [-220 + 220 * a, 40],
-                                    "size": [180, 90]}),
+                                    "size": [180, MIN_TOUCH]}),
                 comp("Image", {"color": "#1565C0"}), comp("Button", {"onClick": on_click}),
                 comp("Text", {"text": answer, "fontSize": 36, "color": "#FFFFFF"})]))
         questions.append(obj(str(q), None, None, buttons, active=(q == 0)))
@@ -368,7 +368,14 @@ def rect(amin, amax, pos, size, pivot=None):
     return comp("RectLayout", f)
 
 
-def button(name, label, on_click, amin, amax, pos, size=(260, 80), colour="#1565C0", active=None, extra=None, sprite=None):
+# The least a finger is given on a fixed-size control, in reference units (every canvas is laid out
+# at 1280 x 720): the reference screen stands for a 16:9 phone held sideways, whose 720 lines are
+# about 68 mm, so 96 units are 9 mm.
+MIN_TOUCH = 96
+
+
+def button(name, label, on_click, amin, amax, pos, size=(260, MIN_TOUCH), colour="#1565C0", active=None, extra=None,
+           sprite=None):
     image = {"color": colour}
     if sprite:
         image["sprite"] = sprite  # "ui/circle" draws a round button
@@ -438,11 +445,11 @@ def hud():
         button("No", "No", [used, call(GM, GM, "ExtraTimeNo")], c, c, [160, 40], extra=[role("back")])],
         colour="#E8F5E9", size=(600, 320))
     pause = panel("Pause", "Paused", [
-        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 40], extra=[role("resume", primary=True)]),
-        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 40]),
+        button("Resume", "Resume", [call(GM, GM, "Resume")], c, c, [-160, 10], extra=[role("resume", primary=True)]),
+        button("Menu", "Menu", [call(GM, GM, "Menu")], c, c, [160, 10]),
         # The front end's own options (volume, window, interface); no call of the game's.
-        button("Options", "Options", [], c, c, [0, 120], (200, 64), "#546E7A", extra=[role("options")])],
-        size=(600, 320), extra=[comp("nativebanner"), comp("admobbanner")])
+        button("Options", "Options", [], c, c, [0, 122], (240, MIN_TOUCH), "#546E7A", extra=[role("options")])],
+        size=(600, 380), extra=[comp("nativebanner"), comp("admobbanner")])
     loading = obj("Loading", None, [canvas(PANEL_ORDER + 10), rect([0, 0], [1, 1], [0, 0], [0, 0]),
                                     comp("Image", {"color": "#000000D0"})],
                   [obj("Text", None, [rect(c, c, [0, 0], [600, 80]),
@@ -461,13 +468,14 @@ def hud():
         button("DriveButton", "Drive", [call("GameControl", "GameControl", "GetInVehicle"),
                                          call("GameControl", "GameControl", "GetOutVehicle")],
                [1, 1], [1, 1], [-170, -450], (240, 100), "#1565C0", active=False, extra=[role("drive")]),
-        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-70, 60], (90, 90), "#546E7A", sprite="ui/circle",
+        button("PauseButton", "II", [call(GM, GM, "Pause")], [1, 0], [1, 0], [-72, 64], (104, 104), "#546E7A", sprite="ui/circle",
                extra=[role("pause")]),
         obj("JoystickBase", None, [rect([0, 1], [0, 1], [170, -170], [240, 240]), comp("Image", {"color": "#00000040", "sprite": "ui/circle"})],
             [obj("Joystick", None, [rect(c, c, [0, 0], [120, 120]), comp("Image", {"color": "#FFFFFF80", "sprite": "ui/circle"}),
                                     comp("Joystick")])]),
-        obj("CarControls", None, [rect([1, 1], [1, 1], [-200, -150], [300, 200]), comp("CarControls")], active=False),
-        button("SkipButton", "Skip", [], [1, 0], [1, 0], [-190, 60], (140, 70), "#37474F", active=False,
+        # A strip along the bottom: the steering pads under the left thumb, the pedals under the right.
+        obj("CarControls", None, [rect([0, 1], [1, 1], [0, -110], [-40, 170]), comp("CarControls")], active=False),
+        button("SkipButton", "Skip", [], [1, 0], [1, 0], [-224, 64], (160, MIN_TOUCH), "#37474F", active=False,
                extra=[role("back")]),
         win, fail, extra, pause, loading])
 

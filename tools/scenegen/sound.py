@@ -155,10 +155,10 @@ def wire_gameplay(objects):
     click_buttons(need(objects, "Levels"), "", play(UI, "Click"))
     for panel, jingle in (("HUD/Win", "LevelComplete"), ("HUD/Fail", "LevelFailed")):
         on_shown(need(objects, panel), [play(UI, jingle), call("Sounds", "MusicSelector", "Duck", 4.0)])
-    # The horn, over the driving pads while they are shown.
+    # The horn, between the steering pads and the pedals while they are shown.
     controls = need(objects, "HUD/CarControls")
     controls.setdefault("children", []).append(obj("Horn", [
-        {"type": "RectLayout", "fields": {"anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "position": [-80, 0], "size": [120, 90]}},
+        {"type": "RectLayout", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, 0], "size": [160, 110]}},
         {"type": "Image", "fields": {"color": "#FFB300"}},
         {"type": "Button", "fields": {"onClick": [play("Car/Door", "CarHorn")]}},
         {"type": "Text", "fields": {"text": "Horn", "fontSize": 28, "color": "#FFFFFF"}}]))
