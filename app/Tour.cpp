@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <set>
 
@@ -28,6 +29,12 @@
 namespace app {
 
 namespace {
+
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 using nlohmann::json;
 
@@ -267,7 +274,10 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
             entry["height"] = h;
             if (shot.measure > 0 && w == shot.sizes.front().first && h == shot.sizes.front().second) {
                 // What a frame costs here: the world and its picture, the pictures waited for.
+                // The processor time of the whole program (a software renderer's threads
+                // included) tells the cost apart from other programs sharing the cores.
                 auto start = std::chrono::steady_clock::now();
+                double cpuStart = processorSeconds();
                 for (int i = 0; i < shot.measure; ++i) {
                     gate.frame(1.0f / 60.0f);
                     drawFrame(view, world, w, h, fbo);
@@ -275,15 +285,17 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
                 }
                 double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                double cpuMs = (processorSeconds() - cpuStart) * 1000.0 / shot.measure;
                 double fps = seconds > 0 ? shot.measure / seconds : 0;
                 entry["fps"] = fps;
+                entry["cpuMsPerFrame"] = cpuMs;
                 auto st = view.renderer().stats();
-                char line[200];
+                char line[240];
                 std::snprintf(line, sizeof line,
                               "Tour: shot %s: %d frames at %dx%d in %.2f s (%.1f frames per second; %d "
-                              "draws, %d triangles)",
-                              shot.name.c_str(), shot.measure, w, h, seconds, fps, st.drawCalls,
-                              st.triangles);
+                              "draws, %d triangles; %.2f ms of processor time per frame)",
+                              shot.name.c_str(), shot.measure, w, h, seconds, fps, st.drawCalls, st.triangles,
+                              cpuMs);
                 engine::Log::info(line);
             }
             index.push_back(entry);

@@ -32,7 +32,9 @@ for a in "$@"; do case "$a" in --antialiasing*) aa=() ;; esac; done
 /usr/bin/time -f '%M' -o "$TMP/mem" env LP_NUM_THREADS=2 taskset -c 0,1 \
   xvfb-run -a -s '-screen 0 1280x720x24' "$BIN" --tour "$TMP/pictures" --tour-shots "$TMP/shots.json" "${aa[@]}" "$@" \
   > "$TMP/log" 2>&1 || { tail -20 "$TMP/log"; exit 1; }
-printf '%-22s %8s %7s %10s\n' shot fps draws triangles
-sed -n 's/.*Tour: shot \([^:]*\): [0-9]* frames at [0-9x]* in [0-9.]* s (\([0-9.]*\) frames per second; \([0-9]*\) draws, \([0-9]*\) triangles).*/\1 \2 \3 \4/p' "$TMP/log" |
-  while read -r name fps draws tris; do printf '%-22s %8s %7s %10s\n' "$name" "$fps" "$draws" "$tris"; done
+# fps: frames per second on the clock; cpu ms: the program's processor time per frame (the
+# renderer's threads included), which other programs on the same cores do not inflate much.
+printf '%-22s %8s %8s %7s %10s\n' shot fps "cpu ms" draws triangles
+sed -n 's/.*Tour: shot \([^:]*\): [0-9]* frames at [0-9x]* in [0-9.]* s (\([0-9.]*\) frames per second; \([0-9]*\) draws, \([0-9]*\) triangles; \([0-9.]*\) ms of processor time per frame).*/\1 \2 \5 \3 \4/p' "$TMP/log" |
+  while read -r name fps cpu draws tris; do printf '%-22s %8s %8s %7s %10s\n' "$name" "$fps" "$cpu" "$draws" "$tris"; done
 echo "peak memory of the whole run (every shot's world in turn): $(( $(tail -1 "$TMP/mem") / 1024 )) MB"

@@ -410,6 +410,12 @@ const FramePlan& FramePlanner::plan(engine::World& world, const PoseAnimator* po
         p.sun.present = true;
         p.sun.towardLight = -glm::normalize(sun->transform().forward());
         p.sun.color = toLinear(sun->color()) * sun->intensity() * 0.85f;
+        // Under a starry sky the main light is the moon: paler and dimmer than the colour the
+        // scene gives it (the night levels tint it plain blue), so a lit room still reads.
+        if (p.sky.stars) {
+            float top = std::max({p.sun.color.x, p.sun.color.y, p.sun.color.z});
+            p.sun.color = glm::mix(glm::vec3(top), p.sun.color, 0.35f) * 0.45f;
+        }
         if (p.sun.towardLight.y > 0.02f) p.shadow = shadowView(v, p.sun.towardLight);
     }
 

@@ -663,16 +663,9 @@ private:
         glUniform3fv(q["uAmbientGround"], 1, &plan.sky.ambientGround[0]);
         glUniform3fv(q["uEye"], 1, &plan.view.eye[0]);
         glUniform3fv(q["uViewForward"], 1, &plan.view.forward[0]);
-        {
-            const View& v = plan.view;
-            float tanY = std::tan(glm::radians(std::clamp(v.fovY, 1.0f, 179.0f)) * 0.5f),
-                  tanX = tanY * v.aspect;
-            glUniform4f(q["uPixelRay"], 2 * tanX / float(v.width), 2 * tanY / float(v.height), -tanX, -tanY);
-        }
         glm::vec3 fog = displayColor(plan.fogColor);
         glUniform3fv(q["uFogColor"], 1, &fog[0]);
         glUniform1f(q["uFogDensity"], plan.fogDensity);
-        glUniform1f(q["uTime"], frameTime_);
         int n = int(std::min<size_t>(plan.points.size(), kMaxPointLights));
         glUniform1i(q["uPointCount"], n);
         std::array<glm::vec4, kMaxPointLights> pos{};
@@ -744,12 +737,36 @@ private:
         for (size_t i = 0; i < plan.opaque.size(); ++i)
             order_.push_back({materialFeatures(plan.opaque[i]) | (plan.opaque[i].large ? kLargeBit : 0u), i});
         std::stable_sort(order_.begin(), order_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        // Depth first, then colour only where a surface is the one seen: a room's walls, floor
+        // and furniture overlap on screen, and a software renderer pays for every shaded pixel.
+        // Both vertex stages keep gl_Position invariant, so the colour pass meets equal depths.
+        {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glUseProgram(shadow_.id);
+            glUniformMatrix4fv(shadow_["uViewProj"], 1, GL_FALSE, &plan.view.viewProj[0][0]);
+            boundVao_ = 0;
+            for (size_t i = 0; i < plan.opaque.size(); ++i) {
+                const engine::Material* m = plan.opaque[i].material;
+                if (m->doubleSided != cullOff_) {
+                    cullOff_ = m->doubleSided;
+                    if (cullOff_)
+                        glDisable(GL_CULL_FACE);
+                    else
+                        glEnable(GL_CULL_FACE);
+                }
+                drawBatch(plan.opaque[i], offsets_[i], stats_.depthDrawCalls);
+            }
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            boundProgram_ = nullptr;
+        }
         for (auto& [features, i] : order_) {
             if (!useProgram(features & ~kLargeBit)) continue;
             materialUniforms(plan.opaque[i]);
             drawBatch(plan.opaque[i], offsets_[i], stats_.drawCalls);
             stats_.instances += int(plan.opaque[i].models.size());
         }
+        glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
         cullOff_ = false;
     }

@@ -36,6 +36,7 @@ public:
 struct RenderStats {
     int drawCalls = 0;
     int shadowDrawCalls = 0;
+    int depthDrawCalls = 0;  // the depth pass before colour
     int instances = 0;
     int stateChanges = 0;  // material and mesh switches in the main pass
     int triangles = 0;     // drawn, shadow pass included

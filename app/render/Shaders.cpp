@@ -20,9 +20,11 @@ std::string shaderSource(GlslDialect dialect, ShaderStage stage, std::string_vie
 
 namespace shaders {
 
-// Lit, shadowed scene geometry. Light from the sun and the sky is worked out per vertex (the
-// world is low-poly and flat-faced, so this is exact on faces), the shadow, textures, patterns
-// and fog per pixel. Features are compiled in only where a material uses them (PATTERN, TEXTURE,
+// Lit, shadowed scene geometry, lit per pixel: the vertex stage only places the surface (world
+// position, normal, eye vector, depth, shadow-map position); the light of the sun and of the sky
+// and ground, the shadow, textures, patterns, the sky's sheen and fog are worked out per pixel, so
+// round things (heads, capsules, the car's curves) shade smoothly and a point light falls off
+// across a face. Features are compiled in only where a material uses them (PATTERN, TEXTURE,
 // SPECULAR, DOUBLE_SIDED) or the frame has them (SHADOW, POINTS): software GL runs every
 // instruction of a shader for every pixel, so the common surface pays for nothing else; and each
 // program it compiles costs memory, so cheap things (glow, flowing water) are plain uniforms.
@@ -39,28 +41,15 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform float uShadowNormalOffset;
 uniform vec4 uColor;
-uniform vec3 uTowardSun;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uEye;
 uniform vec3 uViewForward;
+uniform float uFogDensity;
 out vec4 vAlbedo;
-out vec3 vAmbient;
-out float vSun;
-out float vDepth;
-out float vFacing;
-#if defined(SPECULAR) || defined(POINTS)
 out vec3 vNormal;
-#endif
-#ifdef SPECULAR
 out vec3 vToEye;
-#endif
+out float vFog;
 #ifdef SHADOW
 out vec3 vShadow;
-#endif
-#ifdef DOUBLE_SIDED
-out vec3 vAmbientBack;
-out float vSunBack;
 #endif
 #ifdef TEXTURE
 out vec2 vUv;
@@ -74,6 +63,7 @@ out vec2 vPatternUv;
 #ifdef POINTS
 out vec3 vWorld;
 #endif
+invariant gl_Position;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec3 scale = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
@@ -81,25 +71,13 @@ void main() {
     // Inverse transpose of rotation * scale, without a matrix inverse.
     vec3 n = normalize(mat3(model) * (aNormal / max(scale * scale, vec3(1e-8))));
     vAlbedo = uColor * vec4(aColor.rgb * aColor.rgb, aColor.a);
-    vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vSun = max(dot(n, uTowardSun), 0.0);
-    vec3 toEye = uEye - world.xyz;
-    vDepth = dot(-toEye, uViewForward);
-    // The normal towards the eye, unnormalised: linear across a flat face, so the pixel can
-    // divide it by its own distance (the sky's sheen below).
-    vFacing = dot(n, toEye);
-#if defined(SPECULAR) || defined(POINTS)
     vNormal = n;
-#endif
-#ifdef SPECULAR
-    vToEye = toEye;
-#endif
+    vToEye = uEye - world.xyz;
+    // Fog changes slowly with distance: the vertices' share, interpolated, is near enough.
+    float depth = dot(-vToEye, uViewForward);
+    vFog = exp2(-uFogDensity * uFogDensity * depth * depth * 1.4427);
 #ifdef SHADOW
     vShadow = (uShadowViewProj * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz * 0.5 + 0.5;  // orthographic: w is 1
-#endif
-#ifdef DOUBLE_SIDED
-    vAmbientBack = mix(uAmbientGround, uAmbientSky, 0.5 - n.y * 0.5);
-    vSunBack = max(-dot(n, uTowardSun), 0.0);
 #endif
 #ifdef TEXTURE
     vUv = aUv;
@@ -123,24 +101,20 @@ void main() {
 
 const char* const sceneFragment = R"(
 in vec4 vAlbedo;
-in vec3 vAmbient;
-in float vSun;
-in float vDepth;
-in float vFacing;
+in vec3 vNormal;
+in vec3 vToEye;
+in float vFog;
+uniform vec3 uTowardSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
-uniform vec4 uPixelRay;  // the view ray at a pixel: ((x, y) * uPixelRay.xy + uPixelRay.zw, 1)
+uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
+uniform float uEmission;
 out vec4 outColor;
 #ifdef SHADOW
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowBias;
-#endif
-#ifdef DOUBLE_SIDED
-in vec3 vAmbientBack;
-in float vSunBack;
 #endif
 #ifdef TEXTURE
 in vec2 vUv;
@@ -150,26 +124,16 @@ uniform sampler2D uMainTexture;
 in vec2 vPatternUv;
 uniform vec3 uPatternRatio;  // the pattern's colour over the material's, per channel
 uniform sampler2D uPatternTexture;
-uniform float uTime;
 #endif
 #ifdef POINTS
 in vec3 vWorld;
-#endif
-#if defined(SPECULAR) || defined(POINTS)
-in vec3 vNormal;
-#endif
-#ifdef SPECULAR
-in vec3 vToEye;
-uniform vec3 uTowardSun;
-uniform float uSpecular;
-#endif
-#ifdef POINTS
 uniform int uPointCount;
 uniform vec4 uPointPosition[4];
 uniform vec3 uPointColor[4];
 #endif
-uniform float uEmission;
-
+#ifdef SPECULAR
+uniform float uSpecular;
+#endif
 
 void main() {
     vec4 base = vAlbedo;
@@ -182,38 +146,27 @@ void main() {
     vec2 t = texture(uPatternTexture, vPatternUv).rg;
     albedo *= mix(vec3(1.0), uPatternRatio, t.x) * (0.6 + 0.8 * t.y);
 #endif
-    vec3 ambient = vAmbient;
-    float sun = vSun;
+    vec3 n = normalize(vNormal);
 #ifdef DOUBLE_SIDED
-    if (!gl_FrontFacing) {
-        ambient = vAmbientBack;
-        sun = vSunBack;
-    }
+    if (!gl_FrontFacing) n = -n;
 #endif
+    // Light from the sky above and the ground below, by where the surface faces; the sun's
+    // where it reaches.
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float sun = max(dot(n, uTowardSun), 0.0);
     float shade = 1.0;
 #ifdef SHADOW
     if (sun > 0.0 && abs(vShadow.x - 0.5) < 0.5 && abs(vShadow.y - 0.5) < 0.5 && vShadow.z < 1.0)
         shade = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadowBias));
 #endif
     vec3 color = albedo * (ambient + uSunColor * (sun * shade));
-#if defined(SPECULAR) || defined(POINTS)
-    vec3 n = normalize(vNormal);
-#ifdef DOUBLE_SIDED
-    if (!gl_FrontFacing) n = -n;
-#endif
-#endif
     // Every surface mirrors a little of the sky where it is seen edge-on (Fresnel): far floors
     // and roads lighten towards the horizon as they do outdoors.
-    float distance = vDepth * length(vec3(gl_FragCoord.xy * uPixelRay.xy + uPixelRay.zw, 1.0));
-    float facing = vFacing / max(distance, 1e-4);
-#ifdef DOUBLE_SIDED
-    if (!gl_FrontFacing) facing = -facing;
-#endif
-    float grazing = 1.0 - clamp(facing, 0.0, 1.0);
+    vec3 v = vToEye * inversesqrt(max(dot(vToEye, vToEye), 1e-8));
+    float grazing = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     float g2 = grazing * grazing;
     float sheen = 0.04 + 0.96 * g2 * g2 * grazing;
 #ifdef SPECULAR
-    vec3 v = normalize(vToEye);
     vec3 h = normalize(uTowardSun + v);
     color += uSunColor * (pow(max(dot(n, h), 0.0), mix(10.0, 140.0, uSpecular)) * uSpecular * shade * step(0.001, sun) * 0.6);
     color += uAmbientSky * (sheen * (0.25 + 0.5 * uSpecular));
@@ -232,8 +185,7 @@ void main() {
     // A filmic curve that also encodes for the display.
     vec3 x = max(color - 0.004, 0.0);
     vec3 shown = (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
-    float fog = exp2(-uFogDensity * uFogDensity * vDepth * vDepth * 1.4427);
-    outColor = vec4(mix(uFogColor, shown, fog), base.a);
+    outColor = vec4(mix(uFogColor, shown, vFog), base.a);
 }
 )";
 
@@ -244,7 +196,14 @@ layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
+// The same sums as the scene's vertex stage, so the depth pass before colour gives the very same
+// depths.
+invariant gl_Position;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+}
 )";
 
 const char* const shadowFragment = R"(

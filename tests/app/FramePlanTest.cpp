@@ -135,6 +135,17 @@ TEST(FramePlan, SkyFogAndStarsFollowTheSkyMaterialAndItsSettings) {
         0.2126f * dark.sky.ambientSky.x + 0.7152f * dark.sky.ambientSky.y + 0.0722f * dark.sky.ambientSky.z;
     EXPECT_GT(lum, 0.04f);
     EXPECT_GT(dark.sky.ambientSky.z, dark.sky.ambientSky.x);
+
+    // The night levels tint the main light plain blue: under stars it is the moon, still blue
+    // but pale and dimmer than the day's sun.
+    s.world.findByPath("Sun")->getComponent<engine::Light>()->setColor({0, 0, 1, 1});
+    const FramePlan& moon = planner.plan(s.world, nullptr, 800, 600);
+    EXPECT_GT(moon.sun.color.z, moon.sun.color.x * 1.3f) << "still bluish";
+    EXPECT_GT(moon.sun.color.x, 0.1f) << "not a pure blue";
+    EXPECT_LT(moon.sun.color.z, day.sun.color.z * 0.6f) << "dimmer than the day's sun";
+    engine::Sky::setMaterial(nullptr);
+    const FramePlan& blueDay = planner.plan(s.world, nullptr, 800, 600);
+    EXPECT_EQ(blueDay.sun.color.x, 0.0f) << "by day a light keeps the colour it is given";
 }
 
 TEST(FramePlan, ThreeDTextAndMarkersAreTakenWithTheirPlaces) {
