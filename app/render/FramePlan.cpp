@@ -126,11 +126,8 @@ public:
             } else if (auto* text = dynamic_cast<engine::Text3D*>(c.get())) {
                 if (!text->text().empty()) {
                     engine::Color col = text->color();
-                    plan_.labels.push_back({text->text(),
-                                            w.position,
-                                            w.rotation,
-                                            {col.r, col.g, col.b, col.a},
-                                            text->lineHeight()});
+                    plan_.labels.push_back(
+                        {text->text(), w.position, {col.r, col.g, col.b, col.a}, text->lineHeight()});
                 }
             } else if (auto* light = dynamic_cast<engine::Light*>(c.get())) {
                 lamp(*light, w);

@@ -99,11 +99,10 @@ struct ShadowView {
 
 inline constexpr int kShadowMapSize = 1024;
 
-// A 3D text: its plane faces the way its object faces (forward away from the reader).
+// A 3D text at its object's place; it is drawn facing the camera.
 struct Label {
     std::string text;
     glm::vec3 position{0};
-    glm::quat rotation{1, 0, 0, 0};
     glm::vec4 color{1};
     float lineHeight = 0.5f;
 };

@@ -885,11 +885,12 @@ private:
             drawQuads(tex);
         }
 
-        // 3D text on a round badge, pulled a little towards the camera so the surface it labels
-        // does not cut it.
+        // 3D text on a round badge that faces the camera (upright on the screen, readable from
+        // any side), pulled a little towards the camera so the surface it labels does not cut it.
         if (text && !plan.labels.empty()) {
+            const glm::vec3 right = glm::normalize(glm::cross(plan.view.up, plan.view.forward)),
+                            up = glm::normalize(plan.view.up);
             for (const Label& l : plan.labels) {
-                glm::vec3 right = l.rotation * glm::vec3(1, 0, 0), up = l.rotation * glm::vec3(0, 1, 0);
                 glm::vec3 towardEye = glm::normalize(plan.view.eye - l.position);
                 glm::vec3 at = l.position + towardEye * 0.3f;
                 float r = l.lineHeight * 0.7f;
@@ -897,7 +898,6 @@ private:
             }
             drawQuads(white_);
             for (const Label& l : plan.labels) {
-                glm::vec3 right = l.rotation * glm::vec3(1, 0, 0), up = l.rotation * glm::vec3(0, 1, 0);
                 glm::vec3 towardEye = glm::normalize(plan.view.eye - l.position);
                 glm::vec3 at = l.position + towardEye * 0.31f;
                 glyphs_.clear();

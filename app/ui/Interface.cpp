@@ -638,7 +638,9 @@ void Interface::markers(const render::FramePlan& plan, float scale, bool onScree
             triangle(p + glm::vec2(-radius * 0.5f, -radius * 0.75f),
                      p + glm::vec2(radius * 0.5f, -radius * 0.75f), p + glm::vec2(0, radius * 0.3f), c);
             circle(p + glm::vec2(0, -radius * 1.45f), radius, c);
-            circle(p + glm::vec2(0, -radius * 1.45f), radius * 0.42f, glm::vec4(1, 1, 1, 0.95f));
+            glm::vec2 head = p + glm::vec2(0, -radius * 1.45f);
+            if (!markerIcon(m.icon, head, radius * 0.72f, glm::vec4(1, 1, 1, 0.97f)))
+                circle(head, radius * 0.42f, glm::vec4(1, 1, 1, 0.95f));
             p.y += radius * 1.1f;
         } else {
             // At the screen's edge: a disc with an arrow in it pointing the way.
@@ -649,6 +651,13 @@ void Interface::markers(const render::FramePlan& plan, float scale, bool onScree
             glm::vec2 tip = p + dir * (radius * 0.8f), back = p - dir * (radius * 0.45f);
             glm::vec4 ink = luma(c) > 0.6f ? glm::vec4(0.1f, 0.12f, 0.16f, 0.95f) : glm::vec4(1, 1, 1, 0.95f);
             triangle(tip, back + side * (radius * 0.62f), back - side * (radius * 0.62f), ink);
+            // What waits there, on a small disc beside the arrow (the car, the drive's end).
+            glm::vec2 badge = p - dir * (radius * 1.25f) + side * (radius * 1.25f);
+            if (!m.icon.empty()) {
+                circle(badge, radius * 0.72f + 1.5f * scale, outline);
+                circle(badge, radius * 0.72f, c);
+                if (!markerIcon(m.icon, badge, radius * 0.5f, ink)) circle(badge, radius * 0.25f, ink);
+            }
             p -= dir * (radius * 2.6f);
             p.y -= 12 * scale;
         }
@@ -658,6 +667,26 @@ void Interface::markers(const render::FramePlan& plan, float scale, bool onScree
         fill(tag, tag.height / 2, glm::vec4(0.08f, 0.1f, 0.14f, 0.62f));
         label(tag, text, 17 * scale, true, glm::vec4(1), false);
     }
+}
+
+bool Interface::markerIcon(const std::string& icon, glm::vec2 c, float size, glm::vec4 ink) {
+    if (icon == "car") {
+        // A car from the side: the body, the cabin over it and two wheels.
+        fill({c.x - size, c.y - size * 0.05f, size * 2, size * 0.55f}, size * 0.2f, ink);
+        fill({c.x - size * 0.55f, c.y - size * 0.5f, size * 1.1f, size * 0.6f}, size * 0.25f, ink);
+        glm::vec4 tyre(ink.x * 0.25f, ink.y * 0.25f, ink.z * 0.25f, ink.w);
+        circle(c + glm::vec2(-size * 0.55f, size * 0.5f), size * 0.3f, tyre);
+        circle(c + glm::vec2(size * 0.55f, size * 0.5f), size * 0.3f, tyre);
+        return true;
+    }
+    if (icon == "flag") {
+        // The end of a drive: a flag on its pole.
+        fill({c.x - size * 0.6f, c.y - size * 0.9f, size * 0.22f, size * 1.8f}, size * 0.08f, ink);
+        triangle(c + glm::vec2(-size * 0.4f, -size * 0.9f), c + glm::vec2(size * 0.85f, -size * 0.45f),
+                 c + glm::vec2(-size * 0.4f, 0.0f), ink);
+        return true;
+    }
+    return false;
 }
 
 void Interface::banners(engine::World& world, float scale) {

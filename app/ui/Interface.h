@@ -126,6 +126,8 @@ private:
     void shadow(const engine::ScreenRect& r, float offset, float radius, float blur, float alpha);
     void circle(glm::vec2 centre, float radius, glm::vec4 color, float ring = 0);
     void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color);
+    // Draws a marker's icon ("car", "flag") of about 2 * size across at c; false for no icon.
+    bool markerIcon(const std::string& icon, glm::vec2 c, float size, glm::vec4 ink);
     void label(const engine::ScreenRect& r, const std::string& s, float pixels, bool bold, glm::vec4 color,
                bool wrap, glm::vec4 shadowColor = glm::vec4(0));
 

@@ -116,8 +116,17 @@ def on_enable(on=None, off=None):
     return comp("On_Enable", f)
 
 
-def marker(name, pos, active=None):
-    return obj(name, pos, [comp("NavigationMarker", {"label": name})], active=active)
+# How a marker looks by what it leads to: the car Nana should get into, or the end of a drive;
+# the rest are white pins.
+MARKER_LOOKS = {"car": {"color": "#42A5F5", "icon": "car"}, "drive": {"color": "#66BB6A", "icon": "flag"}}
+
+
+def marker_fields(name, kind=None):
+    return dict({"label": name}, **MARKER_LOOKS.get(kind, {}))
+
+
+def marker(name, pos, active=None, kind=None):
+    return obj(name, pos, [comp("NavigationMarker", marker_fields(name, kind))], active=active)
 
 
 # The things Nana carries, as drawn: a mesh and its materials.
@@ -237,19 +246,19 @@ def level_contents():
               target("Stop", MARKET_STOP, tagged=False, size=(7, 3, 7),
                      extra=[on_enable(off=[set_active("Levels/6/2/0", True)])]),
               obj("Lunch", None, None, [marker("ShoppingBag", at(OUT_["shoppingBag"]), active=False),
-                                        marker("CarAt", MARKET_STOP, active=False),
+                                        marker("CarAt", MARKET_STOP, active=False, kind="car"),
                                         target("Lunch", at(IN["lunch"]), active=False, children=[marker("Table", [0, 0, 0])])]),
               obj("WayBack", None, [on_enable(on=[set_active("Levels/6/4/0", False)])],
                   [obj("Check", at(OUT_["checkHome"]), [comp("BoxCollider", {"isTrigger": True, "size": [8, 3, 8],
                                                                                "center": [0, 1, 0]}),
                                                         comp("Check")]),
-                   marker("Home", DRIVE_STOP)], active=False),
+                   marker("Home", DRIVE_STOP, kind="drive")], active=False),
               # Switched on at every get-in: it hides the markers at the car; its own marker goes
               # once the way back is on, so the drive home does not point back at the market.
               obj("ToMarket", MARKET_STOP, [on_enable(on=[set_active("Levels/6/6", False), set_active("Levels/6/2/1", False)])],
-                  [marker("Market", [0, 0, 0])], active=False),
+                  [marker("Market", [0, 0, 0], kind="drive")], active=False),
               target("ShopingBag", at(OUT_["shoppingBag"]), children=[item("Food", "Bag", (0.0, 0.9, -0.3))]),
-              marker("CarMarker", DRIVEWAY)])
+              marker("CarMarker", DRIVEWAY, kind="car")])
     # 7 the shopping home: Nana and the car start at the market; the food goes from the car to the counter
     L.append(carry_level(at(OUT_["marketCar"], 1), "Food", [at(p) for p in OUT_["foodAtCar"]],
                          [at(p) for p in IN["counterFood"]], True,
@@ -258,7 +267,7 @@ def level_contents():
     L[7][3]["name"] = "DriveHome"
     L[7][3]["active"] = False
     L[7][3]["position"] = DRIVE_STOP  # the drive's own marker, at the stop in the driveway
-    L[7][3]["components"] = [comp("NavigationMarker", {"label": "Home"})]
+    L[7][3]["components"] = [comp("NavigationMarker", marker_fields("Home", "drive"))]
     for m in L[7][3]["children"]:  # the food markers keep their world places
         m["position"] = [m["position"][0] - DRIVE_STOP[0], m["position"][1], m["position"][2] - DRIVE_STOP[2]]
     # 8 watering: the pot on the porch, the plants in the front garden
@@ -268,12 +277,12 @@ def level_contents():
                                           marker("Plants", at(OUT_["plants"]), active=False)]),
               target("Water_Plant", at(OUT_["plants"]), active=False)])
     # 9 the park, with the children in the car
-    L.append([obj("Spawn", at(IN["backDoorInside"], 1), rot=[0, 90, 0]), marker("CarMarker", DRIVEWAY),
-              marker("ToPark", PARK_STOP, active=False), target("Park", PARK_STOP, tagged=False, size=(8, 3, 8))])
+    L.append([obj("Spawn", at(IN["backDoorInside"], 1), rot=[0, 90, 0]), marker("CarMarker", DRIVEWAY, kind="car"),
+              marker("ToPark", PARK_STOP, active=False, kind="drive"), target("Park", PARK_STOP, tagged=False, size=(8, 3, 8))])
     # 10 home again from the park
     L.append([obj("Spawn", at(OUT_["parkSpawn"], 1)), obj("CarPlacement", at(OUT_["parkCar"], 0.6)),
-              obj("CarMarkers", None, None, [marker("CarMarker", at(OUT_["parkCar"]))]),
-              marker("ToHome", DRIVE_STOP, active=False), target("ParkHome", DRIVE_STOP, tagged=False, size=(6, 3, 7))])
+              obj("CarMarkers", None, None, [marker("CarMarker", at(OUT_["parkCar"]), kind="car")]),
+              marker("ToHome", DRIVE_STOP, active=False, kind="drive"), target("ParkHome", DRIVE_STOP, tagged=False, size=(6, 3, 7))])
     # 11 television in the living room
     tx, ty, tz = IN["tvScreen"]
     tvs = [obj("Picture%d" % i, [0, 0, 0.004 * i], [comp("MeshRenderer", {"mesh": "TvPicture", "materials": ["Tv%d" % i]})],

@@ -54,6 +54,10 @@ SHOTS = [
     {"name": "level05-doors", "scene": "GamePlay", "settings": {"CurentLevel": 5}, "steps": level_until(5, ACTION) + [{"wait": 0.3}],
      "camera": {"follow": "Player", "offset": [0, 3, -3]}},
     {"name": "level06-drive", "scene": "GamePlay", "settings": {"CurentLevel": 6}, "steps": DRIVE_OFF, "sizes": BIG},
+    # Out of the back door towards the car: the car's marker (blue, a car on it) over the car.
+    {"name": "level09-car", "scene": "GamePlay", "settings": {"CurentLevel": 9}, "steps": [
+        {"wait": 0.2}, {"until": {"active": "Player"}, "timeout": 10},
+        {"walk": {"object": "Player", "to": "Car/Handle", "within": 4.5, "timeout": 40, "via": [[13.8, -5.8]]}}]},
     # Nana from above, a little behind: her shadow on the ground beside her (measured by a test).
     {"name": "level01-from-above", "scene": "GamePlay", "settings": {"CurentLevel": 1}, "steps": [{"wait": 0.5}],
      "camera": {"follow": "Player", "offset": [0, 6, -2.5]}},
