@@ -216,4 +216,7 @@ TEST_F(Install, TheDesktopEntryStartsTheGameInAWindow) {
     Picture p = load(shot);
     EXPECT_EQ(p.width, 1280) << out;
     EXPECT_EQ(p.height, 720);
+    // The installed game draws its interface in the system's Quicksand (fonts-quicksand).
+    EXPECT_NE(out.find("Font: Quicksand from /usr/share/fonts/"), std::string::npos) << out;
+    EXPECT_EQ(out.find("built-in bitmap font"), std::string::npos) << out;
 }

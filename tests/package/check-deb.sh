@@ -48,9 +48,10 @@ description="$(field Description)"
 printf '%s\n' "$description" | grep -q "Varuv and Vivov" || fail "Description: $description"
 [ "$(field Recommends)" = xdg-utils ] || fail "Recommends: $(field Recommends) (xdg-utils opens the links)"
 # Depends: the linked libraries as dpkg-shlibdeps found them, each with its version floor, and what
-# the game opens at run time without linking to it.
+# the game opens at run time without linking to it (GL, the interface's fonts).
 depends="$(field Depends)"
-for want in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libbullet' 'libstb0 (>= ' 'libgl1'; do
+for want in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libbullet' 'libstb0 (>= ' 'libfreetype6 (>= ' \
+  'libgl1' 'fonts-quicksand' 'fonts-dejavu-core'; do
   [[ ", $depends," == *", $want"* ]] || fail "Depends lacks $want: $depends"
 done
 IFS=',' read -ra deps <<<"$depends"
@@ -115,6 +116,9 @@ if command -v xvfb-run >/dev/null; then
     fail "the unpacked game did not open its window"
   fi
   [ -s "$WORK/shot.png" ] || fail "no screenshot from the window"
+  # The interface's typeface comes from the font packages it depends on, not a bitmap stand-in.
+  grep -q "Font: Quicksand from /usr/share/fonts/" "$WORK/window.log" ||
+    fail "the unpacked game did not find Quicksand: $(grep 'Font:' "$WORK/window.log")"
 fi
 
 if [ "$failures" -ne 0 ]; then
