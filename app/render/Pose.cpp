@@ -17,12 +17,15 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // Limb roles by part name; their swing in degrees, positive = backwards.
-enum Limb { ArmL, ArmR, ForearmL, ForearmR, LegL, LegR, ShinL, ShinR, NotALimb };
+// A skirt hinges at the hips with the thighs and a long one again at the knees with the shins,
+// only forwards and only as far as both legs go: it lies over a seated lap, not through the seat,
+// and hangs still while she walks.
+enum Limb { ArmL, ArmR, ForearmL, ForearmR, LegL, LegR, ShinL, ShinR, Skirt, Hem, NotALimb };
 
 Limb limbOf(std::string_view name) {
     static const std::pair<std::string_view, Limb> names[] = {
-        {"armL", ArmL}, {"armR", ArmR}, {"forearmL", ForearmL}, {"forearmR", ForearmR},
-        {"legL", LegL}, {"legR", LegR}, {"shinL", ShinL},       {"shinR", ShinR}};
+        {"armL", ArmL}, {"armR", ArmR},   {"forearmL", ForearmL}, {"forearmR", ForearmR}, {"legL", LegL},
+        {"legR", LegR}, {"shinL", ShinL}, {"shinR", ShinR},       {"skirt", Skirt},       {"hem", Hem}};
     for (auto& [n, l] : names)
         if (n == name) return l;
     return NotALimb;
@@ -188,6 +191,9 @@ void PoseAnimator::walker(State& s, const engine::SceneObject& o, float dt) {
         }
         if (!legsWalk) gait = 0;
     }
+
+    angle[Skirt] = std::min(0.0f, std::max(angle[LegL], angle[LegR]));
+    angle[Hem] = std::max(0.0f, std::min(angle[ShinL], angle[ShinR]));
 
     float bob = 0.5f * pose.bob * gait * std::cos(2.0f * s.phase) * (1.0f - sit);
     s.whole = glm::translate(glm::mat4(1.0f), glm::vec3(0, bob, 0));

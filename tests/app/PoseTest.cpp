@@ -17,7 +17,10 @@ namespace {
 // A stick figure: a torso and the four limbs, each a one-triangle part hanging from its joint.
 std::shared_ptr<Mesh> figure() {
     Json parts = Json::array();
-    for (auto [name, x, y] : {std::tuple{"torso", 0.0, 1.2}, {"armL", -0.25, 1.4}, {"armR", 0.25, 1.4}, {"legL", -0.1, 0.9},
+    for (auto [name, x, y] : {std::tuple{"torso", 0.0, 1.2},
+                              {"armL", -0.25, 1.4},
+                              {"armR", 0.25, 1.4},
+                              {"legL", -0.1, 0.9},
                               {"legR", 0.1, 0.9}}) {
         parts.push_back({{"name", name},
                          {"positions", {x, y, 0, x, y - 0.6, 0, x + 0.05, y - 0.6, 0}},
@@ -27,8 +30,35 @@ std::shared_ptr<Mesh> figure() {
     }
     auto m = std::make_shared<Mesh>();
     std::string error;
-    EXPECT_TRUE(parseMeshAsset({{"parts", parts}, {"pose", {{"kind", "walker"}, {"stride", 1.2}, {"bob", 0.05}}}}, "Figure", *m,
-                               error))
+    EXPECT_TRUE(
+        parseMeshAsset({{"parts", parts}, {"pose", {{"kind", "walker"}, {"stride", 1.2}, {"bob", 0.05}}}},
+                       "Figure", *m, error))
+        << error;
+    return m;
+}
+
+// The stick figure in a long skirt: "skirt" from the hips, "hem" from the knees riding on it,
+// and shins riding on the thighs.
+std::shared_ptr<Mesh> figureInASkirt() {
+    Json parts = Json::array();
+    auto add = [&](const char* name, double x, double y, int parent) {
+        Json p = {{"name", name},
+                  {"positions", {x, y, 0, x, y - 0.45, 0, x + 0.05, y - 0.45, 0}},
+                  {"normals", {0, 0, 1, 0, 0, 1, 0, 0, 1}},
+                  {"indices", {0, 1, 2}},
+                  {"pivot", {x, y, 0}}};
+        if (parent >= 0) p["parent"] = parent;
+        parts.push_back(p);
+    };
+    add("torso", 0, 1.4, -1);
+    add("legL", -0.1, 0.9, -1), add("legR", 0.1, 0.9, -1);    // 1, 2
+    add("shinL", -0.1, 0.45, 1), add("shinR", 0.1, 0.45, 2);  // 3, 4
+    add("skirt", 0, 0.9, -1), add("hem", 0, 0.45, 5);         // 5, 6
+    auto m = std::make_shared<Mesh>();
+    std::string error;
+    EXPECT_TRUE(
+        parseMeshAsset({{"parts", parts}, {"pose", {{"kind", "walker"}, {"stride", 1.2}, {"bob", 0.05}}}},
+                       "Skirt", *m, error))
         << error;
     return m;
 }
@@ -36,13 +66,17 @@ std::shared_ptr<Mesh> figure() {
 std::shared_ptr<Mesh> mesh(const Json& pose) {
     auto m = std::make_shared<Mesh>();
     std::string error;
-    Json part = {{"positions", {-1, 0, -1, 1, 0, -1, 0, 2, 1}}, {"normals", {0, 1, 0, 0, 1, 0, 0, 1, 0}}, {"indices", {0, 1, 2}}};
+    Json part = {{"positions", {-1, 0, -1, 1, 0, -1, 0, 2, 1}},
+                 {"normals", {0, 1, 0, 0, 1, 0, 0, 1, 0}},
+                 {"indices", {0, 1, 2}}};
     EXPECT_TRUE(parseMeshAsset({{"parts", {part}}, {"pose", pose}}, "M", *m, error)) << error;
     return m;
 }
 
 // The pitch in degrees of a part's rotation about its joint (positive swings backwards).
-float pitch(const glm::mat4& m) { return glm::degrees(std::atan2(m[1][2], m[1][1])); }
+float pitch(const glm::mat4& m) {
+    return glm::degrees(std::atan2(m[1][2], m[1][1]));
+}
 
 MeshRenderer& draw(SceneObject& o, std::shared_ptr<const Mesh> m) {
     auto& r = o.addComponent<MeshRenderer>();
@@ -200,4 +234,38 @@ TEST(Pose, AFigurePoseOnTheObjectOrAnAncestorHoldsTheFigure) {
     EXPECT_NEAR(pitch(poses.offset(body, 3)), 0.0f, 0.5f) << "standing to wave";
     EXPECT_GT(highest - lowest, 10.0f) << "the raised arm moves";
     EXPECT_LT(highest, -100.0f) << "raised";
+}
+
+// A skirt hangs still while she walks (the legs swing under it) and folds with the legs when she
+// sits: over the lap from the hips, down from the knees, so its hem is at her shins, not through
+// the seat.
+TEST(Pose, ASkirtHangsStillWhileWalkingAndFoldsOverTheLapWhenSeated) {
+    World world;
+    auto& nana = world.createObject("Nana");
+    auto& held = nana.addComponent<FigurePose>();
+    auto& body = nana.addChild("Body");
+    draw(body, figureInASkirt());
+    PoseAnimator poses;
+    const float dt = 1.0f / 60;
+    float legSwing = 0;
+    for (int f = 0; f < 90; ++f) {
+        nana.transform().setPosition(Vec3(0, 0, 4.0f * dt * float(f)));
+        poses.update(world, dt);
+        if (f < 30) continue;
+        legSwing = std::max(legSwing, std::fabs(pitch(poses.offset(body, 1))));
+        EXPECT_NEAR(pitch(poses.offset(body, 5)), 0.0f, 0.5f) << "the skirt does not swing";
+        EXPECT_NEAR(pitch(poses.offset(body, 6)), 0.0f, 0.5f) << "nor its hem";
+    }
+    EXPECT_GT(legSwing, 20.0f) << "while the legs do";
+
+    held.setPose(HeldPose::Sit);
+    poses.update(world, dt);
+    EXPECT_NEAR(pitch(poses.offset(body, 5)), pitch(poses.offset(body, 1)), 0.5f) << "over the thighs";
+    // The hem's lowest point comes down from the knee, as the shin's does: in front of the hips
+    // and no lower than the feet, not hanging through the seat below the hips.
+    glm::vec4 hem = poses.offset(body, 6) * glm::vec4(0, 0.0f, 0, 1);
+    glm::vec4 foot = poses.offset(body, 3) * glm::vec4(-0.1f, 0.0f, 0, 1);
+    EXPECT_GT(hem.z, 0.3f) << "in front of her";
+    EXPECT_NEAR(hem.y, foot.y, 0.05f) << "down to her feet";
+    EXPECT_NEAR(hem.z, foot.z, 0.05f);
 }

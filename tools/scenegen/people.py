@@ -224,10 +224,29 @@ def body_mesh(name, shape, pose=None):
     torso.frustum((0, sh_y, 0), (0, sh_y + 0.065 * H, 0), 0.038 * H, 0.034 * H, WHITE, 8, caps=False, uv=R_SKIN)
     skirt = shape.get("skirt")
     if skirt:
+        # Its own part hinged at the hips, so a seated figure's skirt lies over her lap instead of
+        # hanging through the seat; a long one hinges again at the knees and falls to her ankles.
         hem = 0.08 * H if skirt == "long" else 0.34 * H
         flare = 1.55 if skirt == "long" else 1.35
-        with torso.at(mk.scale(1, 1, 0.85)):
-            torso.lathe((0, 0, 0), [(r * 1.02, hip_y + 0.07 * H), (r * flare, hem), (0.0, hem)], WHITE, 14, uv=R_BOTTOM)
+        top = hip_y + 0.03 * H
+
+        def radius(y):
+            return r * (1.04 + (flare - 1.04) * (top - y) / (top - hem))
+
+        def piece(p, y0, r0, y1, r1):
+            # A closed flared ring from y0 down to y1: its top faces up, its bottom down.
+            with p.at(mk.scale(1, 1, 0.85)):
+                p.lathe((0, 0, 0), [(r0, y0), (0.0, y0)], WHITE, 14, uv=R_BOTTOM)
+                p.lathe((0, 0, 0), [(r0, y0), (r1, y1)], WHITE, 14, uv=R_BOTTOM)
+                p.lathe((0, 0, 0), [(0.0, y1), (r1, y1)], WHITE, 14, uv=R_BOTTOM)
+
+        upper = _part(m, "skirt", pivot=(0, hip_y, 0))
+        if skirt == "long":
+            piece(upper, top, r * 1.04, knee_y - 0.01 * H, radius(knee_y - 0.01 * H))
+            lower = _part(m, "hem", pivot=(0, knee_y, 0), parent="skirt")
+            piece(lower, knee_y + 0.02 * H, radius(knee_y + 0.02 * H) * 0.97, hem, r * flare)
+        else:
+            piece(upper, top, r * 1.04, hem, r * flare)
     if shape.get("apronFront"):
         pass
     # Arms hang from the shoulders: upper arm, forearm, hand as one piece.
@@ -322,7 +341,7 @@ def bake(m, pose, name):
 # Joint angles of the held poses (degrees; positive swings a hanging limb backwards, as in the
 # draw-time walker).
 POSES = {
-    "sit": {"legL": -88, "legR": -88, "shinL": 86, "shinR": 86, "armL": -25, "armR": -25},
+    "sit": {"legL": -88, "legR": -88, "shinL": 86, "shinR": 86, "skirt": -88, "hem": 86, "armL": -25, "armR": -25},
     "sitUp": {"legL": 0, "legR": 0, "armL": -15, "armR": -15},     # sitting up in bed: the body turned, legs along the bed
     "lie": {"armL": 0, "armR": 0},
     "wave": {"armR": 165, "armL": -8},

@@ -75,6 +75,57 @@ SHOTS = [
 ]
 
 
+# The world, place by place: every room of the house from a corner under its ceiling, the house
+# and its plot from above, the street and the bus stop, the town, the supermarket, the park and
+# its lake, the people in their looks and poses, the car with Nana at the wheel, the night. A
+# level whose mission sends Nana to a place shows it, so a player who has read the mission text
+# finds the place in the picture.
+def place(name, level, position, look_at, wait=6, steps=None, settings=None):
+    shot = {"name": name, "scene": "GamePlay", "settings": dict({"CurentLevel": level}, **(settings or {})),
+            "steps": steps or [{"wait": wait}], "camera": {"position": position, "lookAt": look_at}}
+    return shot
+
+
+def close_up(name, level, follow, offset, steps, settings=None):
+    return {"name": name, "scene": "GamePlay", "settings": dict({"CurentLevel": level}, **(settings or {})),
+            "steps": steps, "camera": {"follow": follow, "offset": offset}}
+
+
+AFTER_WAKING = [{"until": {"active": "AllCutscenesAssets/DareveFirstTimeline"}, "timeout": 2},
+                {"until": {"inactive": "AllCutscenesAssets/DareveFirstTimeline"}, "timeout": 15}, {"wait": 0.5}]
+SEATED = level_until(6, {"active": "HUD/CarControls"}) + [{"wait": 3.2}]
+
+WORLD = [
+    place("house-childrens-room", 2, [-5.6, 2.5, 7.4], [-10, 0.6, 3.5]),
+    place("house-bathroom-laundry", 5, [2.5, 2.5, 1.5], [-1.5, 0.6, 5.5]),
+    place("house-kitchen", 1, [3.6, 2.5, 1.6], [9, 0.6, 6]),
+    place("house-dining-room", 3, [12.4, 2.5, -7.4], [8, 0.5, -3]),
+    place("house-hall", 5, [2.5, 2.3, 0], [-10, 0.6, 0]),
+    place("house-entry", 4, [-3.9, 2.5, -1.5], [-5, 0.5, -7]),
+    place("house-nanas-room", 1, [-6.4, 2.5, -1.4], [-10, 0.5, -5]),
+    place("house-living-room", 11, [2.6, 2.5, -1.4], [-0.5, 0.6, -6]),
+    place("house-from-above", 1, [0, 26, -16], [0, 0, 0]),
+    place("garden", 8, [-6, 4, -20], [-6, 0.5, -10]),
+    place("plot-and-street", 4, [0, 22, -30], [0, 0, -4]),
+    place("bus-stop", 4, [-10, 3, -24], [-3, 0.5, -17]),
+    place("town", 7, [40, 12, -40], [60, 0, -25]),
+    place("supermarket", 7, [66, 2.6, -40], [66, 0.6, -46]),
+    place("park-and-lake", 10, [-50, 8, -38], [-62, 0, -50]),
+    place("nana-rosy", 0, [-9.3, 1.5, -2.3], [-9.0, 1.2, -4.4], steps=AFTER_WAKING, settings={"Skin_": 0}),
+    place("nana-honey", 0, [-9.3, 1.5, -2.3], [-9.0, 1.2, -4.4], steps=AFTER_WAKING, settings={"Skin_": 1}),
+    place("nana-cocoa", 0, [-9.3, 1.5, -2.3], [-9.0, 1.2, -4.4], steps=AFTER_WAKING, settings={"Skin_": 2}),
+    place("maid", 1, [8.4, 1.6, 4.3], [9, 1.05, 6.3]),
+    place("children-asleep", 0, [-7.5, 2.6, 3.5], [-9.5, 0.5, 5.5], wait=0.5),
+    place("children-at-the-table", 3, [10.5, 2.2, -1.0], [8.2, 0.8, -3.6]),
+    place("children-at-the-desk", 12, [-4.4, 2.2, 3.8], [-6.6, 0.8, 1.6], wait=1),
+    place("family-on-the-sofa", 11, [-0.2, 2.0, -6.0], [-0.2, 0.7, -2.8]),
+    # Drawn for a while, so that the draw-time pose has eased her into the seat.
+    dict(close_up("car-nana-at-the-wheel", 6, "Car/Seat", [2.8, 1.8, 1.0], SEATED), frames=40),
+    place("night-living-room", 13, [2.6, 2.5, -1.4], [-0.5, 0.6, -6]),
+]
+SHOTS += WORLD
+
+
 def main():
     gameplay.write("tour.json", {"shots": SHOTS})
 
