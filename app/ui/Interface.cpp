@@ -40,6 +40,13 @@ glm::vec4 disabled(glm::vec4 c) {
 engine::ScreenRect inset(const engine::ScreenRect& r, float d) {
     return {r.x + d, r.y + d, r.width - 2 * d, r.height - 2 * d};
 }
+// What a finger may press for a control drawn at r: at least 96 units each way (9 mm on a phone, as
+// the scenes' controls), centred on it, however small it is drawn.
+engine::ScreenRect touchArea(const engine::ScreenRect& r, float scale) {
+    float w = std::max(r.width, 96 * scale), h = std::max(r.height, 96 * scale);
+    return {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
+}
+
 engine::ScreenRect moved(const engine::ScreenRect& r, float dx, float dy) {
     return {r.x + dx, r.y + dy, r.width, r.height};
 }
@@ -718,7 +725,7 @@ void Interface::popups(engine::World& world, float scale) {
     float w = std::min(620 * scale, screenW_ * 0.92f);
     float bodyW = w - 56 * scale;
     glm::vec2 msg = measure_->measure(p.message, 24 * scale, false, bodyW);
-    float h = std::min(screenH_ * 0.9f, 170 * scale + msg.y);
+    float h = std::min(screenH_ * 0.9f, 186 * scale + msg.y);
     engine::ScreenRect card{(screenW_ - w) / 2, (screenH_ - h) / 2, w, h};
     shadow(card, 10 * scale, 20 * scale, 26 * scale, 0.35f);
     fill(card, 20 * scale, glm::vec4(1, 1, 1, 1), glm::vec4(0.96f, 0.97f, 0.98f, 1));
@@ -745,12 +752,12 @@ void Interface::popups(engine::World& world, float scale) {
                    hover ? glm::vec4(0.9f, 0.91f, 0.93f, 1) : glm::vec4(0.94f, 0.95f, 0.96f, 1));
             label(hit, "\xC3\x97", 28 * scale, true, glm::vec4(0.35f, 0.38f, 0.42f, 1), false);
             if (int(i) == focus) focusRing(hit, hit.height / 2, scale);
-            if (input && clickedOn(hit)) answer = int(i);
+            if (input && clickedOn(touchArea(hit, scale))) answer = int(i);
             continue;
         }
-        float bw = measure_->measure(text, 24 * scale, true, 0).x + 40 * scale;
-        engine::ScreenRect br{x - bw, card.y + card.height - 68 * scale, bw, 50 * scale};
-        bool hover = input && br.contains(pointer_.position);
+        float bw = std::max(measure_->measure(text, 24 * scale, true, 0).x + 40 * scale, 96 * scale);
+        engine::ScreenRect br{x - bw, card.y + card.height - 84 * scale, bw, 64 * scale};
+        bool hover = input && touchArea(br, scale).contains(pointer_.position);
         bool primary = i == 0;
         glm::vec4 accent(0.0f, 0.54f, 0.48f, 1);
         if (primary)
@@ -759,7 +766,7 @@ void Interface::popups(engine::World& world, float scale) {
             fill(br, 12 * scale, glm::vec4(0, 0.54f, 0.48f, 0.1f));
         label(br, text, 24 * scale, true, primary ? glm::vec4(1) : accent, false);
         if (int(i) == focus) focusRing(br, 12 * scale, scale);
-        if (input && clickedOn(br)) answer = int(i);
+        if (input && clickedOn(touchArea(br, scale))) answer = int(i);
         x -= bw + 12 * scale;
     }
     if (answer >= 0) popups->answer(answer, p.id);
@@ -793,10 +800,10 @@ void Interface::fullScreenAd(engine::World& world, float scale) {
           glm::vec4(1), true, glm::vec4(0, 0, 0, 0.3f));
     glm::vec2 closeAt(card.x + card.width - 34 * scale, card.y + 34 * scale);
     engine::ScreenRect closeHit{closeAt.x - 26 * scale, closeAt.y - 26 * scale, 52 * scale, 52 * scale};
-    bool hover = closeHit.contains(pointer_.position);
+    bool hover = touchArea(closeHit, scale).contains(pointer_.position);
     circle(closeAt, 22 * scale, hover ? glm::vec4(0.2f, 0.22f, 0.26f, 1) : glm::vec4(0.3f, 0.32f, 0.36f, 1));
     label(closeHit, "\xC3\x97", 34 * scale, true, glm::vec4(1), false);
-    if (clickedOn(closeHit))
+    if (clickedOn(touchArea(closeHit, scale)))
         ads->closeAd();
     else if (clickedOn(creative))
         ads->clickAd();

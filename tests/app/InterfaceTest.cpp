@@ -225,6 +225,26 @@ TEST(Interface, APopupCoversTheGameAndItsButtonsAnswerIt) {
     engine::NativePopup::reset();
 }
 
+TEST(Interface, APopupsAnswersTakeAFingerAtLeastNinetySixUnitsEachWay) {
+    Ui u;
+    int answered = -1;
+    engine::NativePopup::rateUsCompleted.subscribe([&](engine::RateState s) { answered = int(s); });
+    engine::NativePopup::showRateUs("Like this game?", "Please rate it.", "market://details?id=x");
+    u.run();
+    const DrawOp* later = nullptr;
+    for (const DrawOp& op : u.lastOps)
+        if (op.kind == OpKind::Text && op.text == "Later") later = &op;
+    ASSERT_NE(later, nullptr);
+    EXPECT_GE(later->rect.width, 96.0f) << "a short answer is still a finger wide";
+    ASSERT_LT(later->rect.height, 96.0f) << "drawn smaller than it takes";
+    // Just above the drawn button, inside the 96 units a finger is given.
+    glm::vec2 p(later->rect.x + later->rect.width / 2, later->rect.y + later->rect.height / 2 - 46);
+    u.run(at(p.x, p.y, true, true));
+    u.run(at(p.x, p.y, false, false, true));
+    EXPECT_EQ(answered, int(engine::RateState::RemindLater));
+    engine::NativePopup::reset();
+}
+
 TEST(Interface, TestAdsAreMarkedAsTestAdsAndCloseWithTheirCross) {
     Ui u;
     auto& ads = u.world->module<engine::AdsTestNetwork>();
