@@ -112,7 +112,7 @@ def main_menu():
         obj("UI", None, [canvas(), comp("admobbanner")], [
             label("Title", "Nana's Day", [0.5, 0], [0.5, 0], [0, TOP], [900, 120], 80, "#5D4037"),
             label("Cash", "", [1, 0], [1, 0], [-180, TOP], [300, 60], 34),  # shown after a free-cash press
-            button("Play", "Play", [call(M, "Menu", "Play")], C, C, [0, 160], (320, 110), "#2E7D32", extra=[role(primary=True)]),
+            button("Play", "Play", [call(M, "Menu", "Play")], C, C, [0, 120], (320, 110), "#2E7D32", extra=[role(primary=True)]),
             # The front end's own options (volume, window, interface), not the game's.
             button("Options", "Options", [], [0, 0], [0, 0], [136, TOP], (220, MIN_TOUCH), "#546E7A", extra=[role("options")]),
             # The sound switch: "SoundOff" (it turns the sound off) shows while the sound is on;
