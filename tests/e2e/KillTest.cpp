@@ -45,6 +45,7 @@ TEST(KillNine, TheGameKilledWhileItWritesProgressStartsFromAWholeFile) {
         int status = waitExit(pid, 60);
         EXPECT_TRUE(status == 128 + SIGKILL || status == 0 || status == 1) << status;
 
+        if (!std::filesystem::exists(save)) continue;  // killed before it made its save folder
         for (auto& e : std::filesystem::directory_iterator(save))
             if (e.path().filename().string().rfind("settings.json.tmp.", 0) == 0) ++foundTemporary;
         auto file = save / "settings.json";
