@@ -153,6 +153,17 @@ json describe(engine::World& world, const render::FramePlan* plan) {
                          {"rect", {r.x, r.y, r.width, r.height}}});
     }
     d["texts"] = texts;
+    // The buttons a player can press, where they are on the screen (a test checks that each screen
+    // keeps them whole and apart at every size).
+    json buttons = json::array();
+    for (auto* b : world.findComponents<engine::Button>()) {
+        if (!b->isActiveAndEnabled() || !b->isPressable()) continue;
+        auto* layout = b->sceneObject().getComponent<engine::RectLayout>();
+        if (!layout) continue;
+        engine::ScreenRect r = layout->screenRect();
+        buttons.push_back({{"path", b->sceneObject().path()}, {"rect", {r.x, r.y, r.width, r.height}}});
+    }
+    d["buttons"] = buttons;
     return d;
 }
 

@@ -885,24 +885,32 @@ private:
             drawQuads(tex);
         }
 
-        // 3D text on a round badge that faces the camera (upright on the screen, readable from
-        // any side), pulled a little towards the camera so the surface it labels does not cut it.
+        // 3D text facing the camera (upright on the screen, readable from any side), pulled towards
+        // the camera by more than its own radius, so the surface it labels does not cut it however
+        // steeply the camera looks at that surface. A number short
+        // enough to fit lies on a round badge (the doors' and drawers'); longer text stands alone.
         if (text && !plan.labels.empty()) {
             const glm::vec3 right = glm::normalize(glm::cross(plan.view.up, plan.view.forward)),
                             up = glm::normalize(plan.view.up);
-            for (const Label& l : plan.labels) {
-                glm::vec3 towardEye = glm::normalize(plan.view.eye - l.position);
-                glm::vec3 at = l.position + towardEye * 0.3f;
+            labelGlyphs_.resize(plan.labels.size());
+            for (size_t i = 0; i < plan.labels.size(); ++i) {
+                const Label& l = plan.labels[i];
+                labelGlyphs_[i].clear();
+                text->shape(l.text, labelGlyphs_[i]);
+                float lo = 0, hi = 0;
+                for (const GlyphQuad& g : labelGlyphs_[i])
+                    lo = std::min(lo, g.p0.x), hi = std::max(hi, g.p1.x);
+                if (hi - lo > 1.25f) continue;
                 float r = l.lineHeight * 0.7f;
+                glm::vec3 at = l.position + glm::normalize(plan.view.eye - l.position) * (0.3f + r);
                 pushQuad(at, right, up, {-r, -r}, {r, r}, {0, 0}, {1, 1}, {0.16f, 0.2f, 0.28f, 0.88f}, 1.0f);
             }
             drawQuads(white_);
-            for (const Label& l : plan.labels) {
-                glm::vec3 towardEye = glm::normalize(plan.view.eye - l.position);
-                glm::vec3 at = l.position + towardEye * 0.31f;
-                glyphs_.clear();
-                text->shape(l.text, glyphs_);
-                for (const GlyphQuad& g : glyphs_)
+            for (size_t i = 0; i < plan.labels.size(); ++i) {
+                const Label& l = plan.labels[i];
+                glm::vec3 at =
+                    l.position + glm::normalize(plan.view.eye - l.position) * (0.31f + l.lineHeight * 0.7f);
+                for (const GlyphQuad& g : labelGlyphs_[i])
                     pushQuad(at, right, up, g.p0 * l.lineHeight, g.p1 * l.lineHeight, g.uv0, g.uv1, l.color,
                              0.0f);
             }
@@ -950,7 +958,7 @@ private:
     std::vector<glm::mat4> instances_;
     std::vector<size_t> offsets_;
     std::vector<QuadVertex> quads_;
-    std::vector<GlyphQuad> glyphs_;
+    std::vector<std::vector<GlyphQuad>> labelGlyphs_;
     const engine::Material* boundMaterial_ = nullptr;
     const engine::Texture* boundTexture_ = nullptr;
     GLuint boundVao_ = 0;

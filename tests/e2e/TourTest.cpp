@@ -91,7 +91,19 @@ TourRun measured(const std::string& folder) {
 
 }  // namespace
 
-TEST(Tour, EveryShotOfTheShippedListIsTakenAtEachOfItsSizes) {
+// Where two rectangles [x, y, w, h] overlap by more than a pixel each way.
+bool overlap(const json& a, const json& b) {
+    float ox = std::min(a[0].get<float>() + a[2].get<float>(), b[0].get<float>() + b[2].get<float>()) -
+               std::max(a[0].get<float>(), b[0].get<float>());
+    float oy = std::min(a[1].get<float>() + a[3].get<float>(), b[1].get<float>() + b[3].get<float>()) -
+               std::max(a[1].get<float>(), b[1].get<float>());
+    return ox > 1 && oy > 1;
+}
+
+// Every shot at every size (taken in turn on one world, so also after a resize): a picture, and
+// the buttons a player can press whole on the screen (or wholly off it: the level cards scrolled
+// away) and apart from each other.
+TEST(Tour, EveryShotOfTheShippedListIsTakenAtEachOfItsSizesWithItsButtonsWholeAndApart) {
     const TourRun run = shipped();
     REQUIRE_RUN(run);
     std::ifstream in(std::string(NANADAY_SOURCE_DIR) + "/scenes/tour.json");
@@ -116,6 +128,20 @@ TEST(Tour, EveryShotOfTheShippedListIsTakenAtEachOfItsSizes) {
                 for (int x = 0; x < p.w; x += 7)
                     lo = std::min(lo, p.lum(x, y)), hi = std::max(hi, p.lum(x, y));
             EXPECT_GT(hi - lo, 40) << file;
+
+            const json& buttons = (*e)["buttons"];
+            ASSERT_TRUE(buttons.is_array()) << file;
+            const json screen = json::array({0, 0, p.w, p.h});
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                const json& r = buttons[i]["rect"];
+                float x = r[0], y = r[1], w = r[2], h = r[3];
+                bool inside = x >= -1 && y >= -1 && x + w <= p.w + 1 && y + h <= p.h + 1;
+                EXPECT_TRUE(inside || !overlap(r, screen))
+                    << file << ": " << buttons[i]["path"] << " is cut by the screen's edge at " << r.dump();
+                for (size_t j = i + 1; j < buttons.size(); ++j)
+                    EXPECT_FALSE(overlap(r, buttons[j]["rect"]))
+                        << file << ": " << buttons[i]["path"] << " and " << buttons[j]["path"] << " overlap";
+            }
         }
     }
     EXPECT_EQ(run.index.size(), expected);

@@ -12,6 +12,7 @@ import gameplay
 ROOT = gameplay.ROOT
 SCRIPTS = os.path.join(ROOT, "tests", "e2e", "scripts")
 
+# Sizes are taken in turn on the same world, so each after the first is also a window resized.
 BIG = [[1280, 720], [800, 600]]
 ALL = [[1280, 720], [800, 600], [2560, 1440]]
 
@@ -43,9 +44,9 @@ SHOTS = [
     {"name": "splash-offline", "scene": "Splash", "network": "none", "steps": [{"wait": 1}]},
     {"name": "menu", "scene": "Main Menu", "steps": [{"wait": 1}], "sizes": ALL},
     {"name": "menu-rate-us", "scene": "Main Menu", "popups": "show", "steps": [{"wait": 3}]},
-    {"name": "character-selection", "scene": "Character Selecton", "steps": [{"wait": 1.5}], "sizes": BIG},
+    {"name": "character-selection", "scene": "Character Selecton", "steps": [{"wait": 1.5}], "sizes": ALL},
     {"name": "level-selection", "scene": "LevelSelection", "settings": {"UnlockedLevel": 3, "Cash": 1200},
-     "steps": [{"wait": 1.5}, {"press": "UI/Right"}, {"wait": 1}], "sizes": BIG},
+     "steps": [{"wait": 1.5}, {"press": "UI/Right"}, {"wait": 1}], "sizes": ALL},
     {"name": "loading", "scene": "LevelSelection", "steps": [{"wait": 1.5}, {"press": "UI/Back"}], "frames": 1},
     {"name": "level00-wake", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": [{"wait": 5}], "sizes": BIG},
     {"name": "level01-maid", "scene": "GamePlay", "settings": {"CurentLevel": 1},
@@ -68,10 +69,10 @@ SHOTS = [
         {"wait": 2}, {"press": "HUD/PauseButton"}, {"until": {"adOpen": True}, "timeout": 2}]},
     {"name": "pause", "scene": "GamePlay", "settings": {"CurentLevel": 3}, "steps": [
         {"wait": 2}, {"press": "HUD/PauseButton"}, {"until": {"adOpen": True}, "timeout": 2}, {"closeAd": True}],
-     "sizes": BIG},
+     "sizes": ALL},
     {"name": "fail", "scene": "GamePlay", "settings": {"CurentLevel": 14}, "steps": [
         {"until": {"active": "HUD/Fail"}, "timeout": 120}, {"until": {"adOpen": True}, "timeout": 2}, {"closeAd": True}]},
-    {"name": "win", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": level_steps(0), "sizes": BIG},
+    {"name": "win", "scene": "GamePlay", "settings": {"CurentLevel": 0}, "steps": level_steps(0), "sizes": ALL},
 ]
 
 
