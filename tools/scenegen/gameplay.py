@@ -304,7 +304,7 @@ def level_contents():
         if level in casts:
             children.append(obj("Cast", None, None, casts[level]))
         if level in NIGHT_LEVELS:
-            children.append(night_lamps())
+            children.append(night_lamps(level))
     return [obj(str(i), None, None, children, active=False) for i, children in enumerate(L)]
 
 
@@ -312,12 +312,12 @@ LEVEL_CHILDREN = {}  # how many addressed children each level content has (fille
 NIGHT_LEVELS = (13, 14)  # the ones the game gives the night sky and the blue moonlight
 
 
-def night_lamps():
+def night_lamps(level):
     """The house's lamps, lit while a night level's content is on: warm pools of light in the
     rooms under the blue moonlight."""
     return obj("Lamps", None, None, [
-        obj("Lamp%d" % i, [x, interior.LAMP_HEIGHT, z], [comp("Light", {"type": 1, "range": 6.5, "intensity": 1.3, "color": "#FFD59A"})])
-        for i, (x, z) in enumerate(interior.NIGHT_LAMPS)])
+        obj("Lamp%d" % i, [x, interior.LAMP_HEIGHT, z], [comp("Light", {"type": 1, "range": r, "intensity": 1.3, "color": "#FFD59A"})])
+        for i, (x, z, r) in enumerate(interior.NIGHT_LAMPS[level])])
 
 
 def walker(name, pos):

@@ -39,10 +39,14 @@ PLACES = {
     "backDoorInside": (12.1, -5.85),
 }
 
-# The house's lamps at night (x, z): one under each room's ceiling, the hall's two and the porch's,
-# switched on by the night levels. The window draws the few nearest the camera.
-NIGHT_LAMPS = [(-9.0, 4.5), (-1.0, 4.5), (8.0, 4.5), (8.0, -4.5), (-9.5, -4.5), (-0.25, -4.5),
-               (-4.75, -4.5), (-9.0, 0.0), (-2.0, 0.0), (-4.75, -9.2)]
+# The house's lamps at night (x, z, range), by night level: a few wide pools of light where the
+# level's mission takes Nana (dinner: the hall, the kitchen and the dining table; bedtime: the
+# hall and the children's room). Every lamp costs the window light worked out per pixel, so
+# there are one or two, each lighting a whole room.
+NIGHT_LAMPS = {
+    13: [(-1.5, -0.5, 6.5), (7.5, 0.5, 10.0)],
+    14: [(-9.0, 2.8, 7.5)],
+}
 LAMP_HEIGHT = 2.5
 
 ROOM_MATERIALS = fu.MATERIALS
