@@ -1,5 +1,7 @@
 #include "app/Controls.h"
 
+#include "app/Feed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,7 +117,12 @@ struct Controls::Grab {
     engine::Vec2 at{0, 0};
 };
 
-Controls::Controls(FrontEndGate& gate) : gate_(gate) {
+Controls::Controls(Feed& feed) : feed_(feed), gate_(feed.gate()) {
+    store_.open(gate_.world().settings());
+}
+
+Controls::Controls(FrontEndGate& gate)
+    : ownFeed_(std::make_unique<Feed>(gate)), feed_(*ownFeed_), gate_(gate) {
     store_.open(gate.world().settings());
 }
 
@@ -360,7 +367,8 @@ void Controls::pointerMove(int id, engine::Vec2 p) {
             if (auto* layout = g.stick->sceneObject().getComponent<engine::RectLayout>()) {
                 engine::ScreenRect r = layout->screenRect();
                 float radius = std::max(1.0f, std::min(r.width, r.height) / 2);
-                g.stick->drag({(p.x - (r.x + r.width / 2)) / radius, ((r.y + r.height / 2) - p.y) / radius});
+                feed_.dragStick(
+                    *g.stick, {(p.x - (r.x + r.width / 2)) / radius, ((r.y + r.height / 2) - p.y) / radius});
             }
         } else if (g.kind == Grab::Kind::Pad && g.car) {
             // A thumb slides from pad to pad.
@@ -397,14 +405,13 @@ void Controls::pointerUp(int id, engine::Vec2 p) {
             auto entries = dropdownEntries(*list);
             for (size_t i = 0; i < entries.size(); ++i)
                 if (entries[i].contains(p)) {
-                    list->setValue(int(i));
-                    gate_.sync();
+                    feed_.choose(*list, int(i));
                     break;
                 }
             break;
         }
         case Grab::Kind::Stick:
-            if (g.stick) g.stick->release();
+            if (g.stick) feed_.releaseStick(*g.stick);
             break;
         default:
             break;
@@ -427,10 +434,7 @@ void Controls::intent(Intent i) {
     engine::World& w = world();
     if (auto* ads = w.findModule<engine::AdsTestNetwork>(); ads && ads->anyAdOpen()) {
         // A full-screen ad has one way out, its close button.
-        if (i == Intent::Back || i == Intent::Confirm) {
-            ads->closeAd();
-            gate_.sync();
-        }
+        if (i == Intent::Back || i == Intent::Confirm) feed_.closeAd();
         return;
     }
     if (gate_.minimised()) return;
@@ -461,8 +465,7 @@ void Controls::popupIntent(Intent i) {
         case Intent::Back: {
             int button = i == Intent::Back ? p.cancel : at;
             popupFocus_.erase(p.id);
-            m->answer(button, p.id);
-            gate_.sync();
+            feed_.answerPopup(button, p.id);
             break;
         }
         default:
@@ -515,8 +518,7 @@ void Controls::listIntent(Intent i) {
             break;
         case Intent::Confirm:
             openList_.reset();
-            if (list && listHighlight_ >= 0 && listHighlight_ < n) list->setValue(listHighlight_);
-            gate_.sync();
+            if (list && listHighlight_ >= 0 && listHighlight_ < n) feed_.choose(*list, listHighlight_);
             break;
         case Intent::Back:
             openList_.reset();
@@ -601,8 +603,7 @@ bool Controls::press(engine::Button& b) {
         openOptions();
         return true;
     }
-    b.click();
-    gate_.sync();  // a press that opened an ad
+    feed_.press(b);  // and reports an ad it opened
     return true;
 }
 
@@ -610,13 +611,12 @@ void Controls::askQuit() {
     engine::World& w = world();
     // Only from the menu itself, not from under its loading panel.
     if (quitPopup_ || Focus::choices(w).empty()) return;
-    quitPopup_ = w.module<engine::PopupModule>().ask("Quit?", "Do you want to leave Nana's Day?",
-                                                     {"Yes", "No"}, [this](int button) {
-                                                         quitPopup_ = 0;
-                                                         if (button != 0) return;
-                                                         quit_ = true;
-                                                         engine::Log::info("The player quit the game");
-                                                     });
+    quitPopup_ = feed_.ask("Quit?", "Do you want to leave Nana's Day?", {"Yes", "No"}, [this](int button) {
+        quitPopup_ = 0;
+        if (button != 0) return;
+        quit_ = true;
+        engine::Log::info("The player quit the game");
+    });
 }
 
 // ---------------------------------------------------------------- every frame
@@ -663,13 +663,13 @@ void Controls::steer(float) {
     // Keys walk at full speed in eight directions, a diagonal no faster than straight on.
     float keyLength = glm::length(keys);
     engine::Vec2 walk = stick != engine::Vec2(0) ? stick : keyLength > 1 ? keys / keyLength : keys;
-    if (drivenStick_ && drivenStick_.get() != j) drivenStick_->release(), drivenStick_.reset();
+    if (drivenStick_ && drivenStick_.get() != j) feed_.releaseStick(*drivenStick_), drivenStick_.reset();
     if (j && !fingerOnStick) {
         if (walk != engine::Vec2(0)) {
-            j->drag(walk);
+            feed_.dragStick(*j, walk);
             drivenStick_ = j;
         } else if (drivenStick_) {
-            j->release();
+            feed_.releaseStick(*j);
             drivenStick_.reset();
         }
     }
@@ -686,15 +686,13 @@ void Controls::steer(float) {
             if (g.pad == 3) throttle = 1;
         }
     steerBy = std::clamp(steerBy, -1.0f, 1.0f);
-    if (drivenCar_ && drivenCar_.get() != car) drivenCar_->releaseAll(), drivenCar_.reset();
+    if (drivenCar_ && drivenCar_.get() != car) feed_.releaseCarControls(*drivenCar_), drivenCar_.reset();
     if (car) {
         if (steerBy != 0 || throttle > 0 || braking > 0) {
-            car->setSteering(steerBy);
-            car->setThrottle(throttle);
-            car->setBrake(braking);
+            feed_.setCarControls(*car, steerBy, throttle, braking);
             drivenCar_ = car;
         } else if (drivenCar_) {
-            car->releaseAll();
+            feed_.releaseCarControls(*car);
             drivenCar_.reset();
         }
     }
@@ -757,7 +755,7 @@ void Controls::openOptions() {
     openList_.reset();
     // Nothing under the overlay keeps moving by itself.
     for (Grab& g : grabs_)
-        if (g.kind == Grab::Kind::Stick && g.stick) g.stick->release();
+        if (g.kind == Grab::Kind::Stick && g.stick) feed_.releaseStick(*g.stick);
     grabs_.clear();
     releaseGameKeys();
 }

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ class SceneObject;
 
 namespace app {
 
+class Feed;
 class FrontEndGate;
 
 enum class PadButton : uint8_t {
@@ -101,7 +103,10 @@ enum class InputDevice : uint8_t { Mouse, Touch, Keyboard, Gamepad };
 
 class Controls {
 public:
-    // Reads the options beside the gate's world's progress.
+    // Reads the options beside the feed's world's progress. Everything the controls do to the
+    // game goes through the feed (app/Feed.h), so a recorder sees it.
+    explicit Controls(Feed& feed);
+    // With a feed of their own on the gate.
     explicit Controls(FrontEndGate& gate);
     ~Controls();
     Controls(const Controls&) = delete;
@@ -128,6 +133,8 @@ public:
     // The mouse moved with no button held (hover looks).
     void hover(engine::Vec2 p);
     engine::Vec2 hoverPosition() const { return hover_; }
+
+    Feed& feed() { return feed_; }
 
     // ---- acts
     void intent(Intent i);
@@ -194,6 +201,8 @@ private:
     float padAxisValue(PadAxis a) const { return axes_[size_t(a)]; }
     bool held(std::string_view key) const;
 
+    std::unique_ptr<Feed> ownFeed_;
+    Feed& feed_;
     FrontEndGate& gate_;
     Focus focus_;
     PlayerOptionsStore store_;

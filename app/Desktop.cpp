@@ -19,10 +19,13 @@
 #include <thread>
 
 #include "app/Controls.h"
+#include "app/Feed.h"
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
+#include "app/Recorder.h"
 #include "app/Runner.h"
 #include "app/SdlInput.h"
+#include "app/StateReport.h"
 #include "app/Tour.h"
 #include "app/UiInput.h"
 #include "app/View.h"
@@ -137,14 +140,28 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
         if (view && !options.tour.empty()) {
             status = runTour(options, exe, *view);
         } else if (view) {
-            auto host = desktopHost(options);
-            engine::DesktopHost* hostRaw = host.get();
-            std::unique_ptr<engine::World> started = startWorld(options, exe, std::move(host), false);
+            auto desktop = desktopHost(options);
+            engine::DesktopHost* hostRaw = desktop.get();
+            std::unique_ptr<engine::Host> host = std::move(desktop);
+            WorldSetup setup;
+            setup.deterministic = false;
+            std::unique_ptr<Recorder> recorder;
+            if (!options.record.empty() && !(recorder = Recorder::create(options.record, error)))
+                engine::Log::error(error);
+            if (recorder)
+                host = recorder->prepare(std::move(host), setup, "window", findScenesDir(options, exe));
+            std::unique_ptr<engine::World> started = options.record.empty() || recorder
+                                                         ? startWorld(options, exe, std::move(host), setup)
+                                                         : nullptr;
             if (!started) {
-                status = 1;
+                status = options.record.empty() || recorder ? 1 : 2;
             } else {
                 engine::World& world = *started;
                 FrontEndGate gate(world);
+                // Everything the window does to the game goes through feeds on this gate.
+                Feed feed(gate);
+                if (recorder) recorder->attach(feed);
+                view->interface().setFeed(&feed);
                 audio::GameAudio sound(world, findScenesDir(options, exe));
                 audio::SdlDevice device;  // declared after the mixers, so it stops before they go
                 device.open(*sound.addDeviceMixer());
@@ -158,7 +175,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     [&](engine::Vec2 p) { return view->pointerOverInterface(world, p); });
                 // Keys, the mouse, fingers and pads through the player's controls; the interface
                 // draws what they hold and answers popups, ads and the options overlay itself.
-                Controls controls(gate);
+                Controls controls(feed);
                 SdlInput input(controls);
                 input.start();
                 view->interface().setControls(&controls);
@@ -202,12 +219,12 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                                 // it brings it back (app-open ads, banners). No game time passes meanwhile.
                                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                     e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-                                    gate.setMinimised(true);
+                                    feed.setMinimised(true);
                                 } else if (gate.minimised() &&
                                            (e.window.event == SDL_WINDOWEVENT_RESTORED ||
                                             e.window.event == SDL_WINDOWEVENT_SHOWN ||
                                             e.window.event == SDL_WINDOWEVENT_MAXIMIZED)) {
-                                    gate.setMinimised(false);
+                                    feed.setMinimised(false);
                                     last = Clock::now();  // the time away is not game time
                                 }
                                 break;
@@ -246,7 +263,7 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     float dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds);
                     last = now;
                     controls.beforeFrame(dt);
-                    gate.frame(dt);
+                    feed.frame(dt);
 
                     view->beginFrame();
                     ImGui_ImplOpenGL3_NewFrame();
@@ -287,6 +304,12 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                 view->interface().setControls(nullptr);
                 view->setInterfaceScale(1.0f);
                 engine::Input::setUiHitTest(nullptr);
+                view->interface().setFeed(nullptr);
+                if (recorder && !recorder->finish(world, error)) {
+                    engine::Log::error(error);
+                    status = status ? status : 1;
+                }
+                if (!reportState(world, options.digest, options.worldState)) status = status ? status : 1;
                 status = finishRun(world, status);
             }
         }

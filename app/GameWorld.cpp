@@ -22,13 +22,13 @@ std::unique_ptr<engine::DesktopHost> desktopHost(const Options& options) {
 }
 
 std::unique_ptr<engine::World> startWorld(const Options& options, const std::filesystem::path& exe,
-                                          std::unique_ptr<engine::Host> host, bool deterministic) {
+                                          std::unique_ptr<engine::Host> host, const WorldSetup& setup) {
     game::registerAll();
     engine::World::Options wo;
     wo.host = std::move(host);
     wo.assetsRoot = findScenesDir(options, exe);
-    wo.openSettings = true;
-    wo.deterministic = deterministic;
+    wo.openSettings = setup.openSettings;
+    wo.deterministic = setup.deterministic;
     auto world = std::make_unique<engine::World>(std::move(wo));
     const auto& list = world->assets().buildList();
     if (list.size() == 0) {
@@ -36,8 +36,16 @@ std::unique_ptr<engine::World> startWorld(const Options& options, const std::fil
         return nullptr;
     }
     std::string scene = options.scene.empty() ? list.at(0)->name : options.scene;
+    if (setup.beforeFirstScene) setup.beforeFirstScene(*world, scene);
     if (!world->loadSceneNow(scene)) return nullptr;
     return world;
+}
+
+std::unique_ptr<engine::World> startWorld(const Options& options, const std::filesystem::path& exe,
+                                          std::unique_ptr<engine::Host> host, bool deterministic) {
+    WorldSetup setup;
+    setup.deterministic = deterministic;
+    return startWorld(options, exe, std::move(host), setup);
 }
 
 }  // namespace app

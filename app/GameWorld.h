@@ -5,7 +5,9 @@
 // background loads finish at a fixed frame boundary.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Options.h"
 #include "platform/Device.h"
@@ -18,7 +20,17 @@ namespace app {
 std::unique_ptr<engine::HeadlessHost> headlessHost(const Options& options);
 std::unique_ptr<engine::DesktopHost> desktopHost(const Options& options);
 
+struct WorldSetup {
+    bool deterministic = true;  // background loads finish at a fixed frame boundary
+    bool openSettings = true;   // read and write stored progress in the host's save folder
+    // Called once the world is made, before the first scene loads, with that scene's name (a
+    // recorder notes the stored progress, a replay sets it).
+    std::function<void(engine::World&, const std::string& scene)> beforeFirstScene;
+};
+
 // None, with the reason logged, when no scene can be found or the first one does not load.
+std::unique_ptr<engine::World> startWorld(const Options& options, const std::filesystem::path& exe,
+                                          std::unique_ptr<engine::Host> host, const WorldSetup& setup);
 std::unique_ptr<engine::World> startWorld(const Options& options, const std::filesystem::path& exe,
                                           std::unique_ptr<engine::Host> host, bool deterministic);
 

@@ -117,6 +117,38 @@ const std::vector<OptionSpec> kOptions = {
          return std::string();
      },
      "--tour"},
+    {"--record", "FILE",
+     "write a replay of the run to FILE: every frame's input and time,\nthe stored progress at the start "
+     "(docs/replays.md)",
+     OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.record = v;
+         return std::string();
+     }},
+    {"--replay",
+     "FILE",
+     "headless: play the replay FILE with its recorded frame times, then\nexit (0: it ended in the "
+     "recorded state, 1: it did not, 2: the\nfile is unusable or from another version)",
+     OptionMode::Headless,
+     [](Options& o, const std::string& v) {
+         o.replay = v;
+         return std::string();
+     },
+     {},
+     {},
+     "--script --scene --frames --network --record"},
+    {"--digest", "", "print the digest of the world's state at the end (\"World digest: ...\")",
+     OptionMode::Any,
+     [](Options& o, const std::string&) {
+         o.digest = true;
+         return std::string();
+     }},
+    {"--world-state", "FILE", "write the world's state at the end to FILE as text, with its digest",
+     OptionMode::Any,
+     [](Options& o, const std::string& v) {
+         o.worldState = v;
+         return std::string();
+     }},
     {"--help",
      "",
      "show this text",
@@ -210,6 +242,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return refuse("option " + name + " needs a window and cannot be used with --headless");
         if (!spec.needs.empty() && !r.options.has(spec.needs))
             return refuse("option " + name + " needs " + std::string(spec.needs) + " too");
+        for (std::string_view rest = spec.excludes; !rest.empty();) {
+            std::string_view other = rest.substr(0, rest.find(' '));
+            rest.remove_prefix(std::min(rest.size(), other.size() + 1));
+            if (r.options.has(other))
+                return refuse("option " + name + " cannot be used with " + std::string(other));
+        }
     }
     return r;
 }

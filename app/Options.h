@@ -26,6 +26,10 @@ struct Options {
     std::string antialiasing = "auto";  // window: on, off or auto
     std::string tour;                   // window: write the look-through tour's pictures into this folder
     std::string tourShots;              // with --tour: the shot list (empty: the scenes folder's tour.json)
+    std::string record;            // write a replay of the run (app/ReplayFile.h)
+    std::string replay;            // headless: play a replay file (app/Replay.h)
+    bool digest = false;           // print the world's digest at the end (app/StateReport.h)
+    std::string worldState;        // write the world's state at the end as text
     bool help = false;
     bool version = false;
 
@@ -55,6 +59,8 @@ struct OptionSpec {
     std::string (*apply)(Options& options, const std::string& value) = nullptr;
     std::string_view needs = {};  // another option that must be given with this one
     std::string_view alias = {};  // a short spelling ("-h")
+    // Options that cannot be given with this one, separated by spaces.
+    std::string_view excludes = {};
 };
 
 const std::vector<OptionSpec>& optionTable();

@@ -8,10 +8,14 @@
 #include <optional>
 
 #include "app/Controls.h"
+#include "app/Feed.h"
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
+#include "app/Recorder.h"
+#include "app/Replay.h"
 #include "app/Script.h"
 #include "app/audio/GameAudio.h"
+#include "app/StateReport.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -90,7 +94,7 @@ int exitStatus(int status) {
 }
 
 int runHeadless(const Options& options, const std::filesystem::path& exe) {
-    auto host = headlessHost(options);
+    if (!options.replay.empty()) return runReplay(options, exe);
     std::unique_ptr<Script> script;
     if (!options.script.empty()) {
         std::string error;
@@ -99,13 +103,28 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
             engine::Log::error(error);
             return 2;
         }
-        host->defaultPopupAnswer = std::nullopt;  // the script answers popups
     }
-    std::unique_ptr<engine::World> started = startWorld(options, exe, std::move(host), true);
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        recorder = Recorder::create(options.record, error);
+        if (!recorder) {
+            engine::Log::error(error);
+            return 2;
+        }
+    }
+    auto headless = headlessHost(options);
+    if (script) headless->defaultPopupAnswer = std::nullopt;  // the script answers popups
+    std::unique_ptr<engine::Host> host = std::move(headless);
+    WorldSetup setup;
+    if (recorder) host = recorder->prepare(std::move(host), setup, "headless", findScenesDir(options, exe));
+    std::unique_ptr<engine::World> started = startWorld(options, exe, std::move(host), setup);
     if (!started) return 1;
     engine::World& world = *started;
     // As in the window: no game time passes while a full-screen ad is open.
     FrontEndGate gate(world);
+    Feed feed(gate);
+    if (recorder) recorder->attach(feed);
     std::unique_ptr<audio::GameAudio> sound;
     if (!options.audioOut.empty()) {
         std::string error;
@@ -123,23 +142,33 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         engine::Log::error("--audio-out: " + error);
         return false;
     };
+    // The end of every headless run: the recording, the mix, and what --digest and --world-state ask for.
+    auto finish = [&](int status) {
+        std::string error;
+        if (recorder && !recorder->finish(world, error)) {
+            engine::Log::error(error);
+            status = status ? status : 1;
+        }
+        if (!soundWritten() || !reportState(world, options.digest, options.worldState)) status = status ? status : 1;
+        return finishRun(world, status);
+    };
     // The player's options (options.json beside the progress, and the overlay a script opens)
     // reach the mix as they do in a window.
     std::optional<Controls> controls;
-    if (script || sound) controls.emplace(gate);
+    if (script || sound) controls.emplace(feed);
     if (sound)
         controls->setOptionsApplier([&sound](const PlayerOptions& o) {
             sound->setPlayerVolumes(float(o.masterVolume) / 100.0f, float(o.musicVolume) / 100.0f);
         });
     if (script) {
-        ScriptResult r = script->run(gate, *controls, stopRequested);
+        ScriptResult r = script->run(feed, *controls, stopRequested);
         // Tells whoever watches the log (a test about to interrupt us) that the steps are behind us.
         if (options.frames && !r.interrupted && !r.quit)
             engine::Log::info("Script " + options.script + ": steps done; running " +
                               std::to_string(*options.frames) + " more frames");
         for (long i = 0;
              !r.interrupted && !r.quit && options.frames && i < *options.frames && !stopRequested(); ++i)
-            gate.frame(1.0f / 60.0f);
+            feed.frame(1.0f / 60.0f);
         for (auto& f : r.failures) engine::Log::error(f);
         std::string outcome = r.ok ? "all held" : std::to_string(r.failures.size()) + " failed";
         if (r.interrupted) outcome += "; stopped by a signal";
@@ -147,17 +176,17 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
         engine::Log::info("Script " + options.script + ": " + std::to_string(r.steps) + " steps, " + outcome +
                           " (" + std::to_string(world.frameCount()) + " frames, " +
                           std::to_string(static_cast<long>(world.unscaledTime())) + " s of play)");
-        return finishRun(world, soundWritten() && r.ok && !r.interrupted ? 0 : 1);
+        return finish(r.ok && !r.interrupted ? 0 : 1);
     }
     long frames = options.frames.value_or(600);
     long ran = 0;
-    for (; ran < frames && !stopRequested(); ++ran) gate.frame(1.0f / 60.0f);
+    for (; ran < frames && !stopRequested(); ++ran) feed.frame(1.0f / 60.0f);
     std::string held = gate.heldFrames()
                            ? " (" + std::to_string(gate.heldFrames()) + " of them held by a full-screen ad)"
                            : "";
     engine::Log::info("Ran " + std::to_string(ran) + " frames" + held + "; scene \"" +
                       world.activeSceneName() + "\"" + (stopRequested() ? " (stopped by a signal)" : ""));
-    return finishRun(world, soundWritten() ? 0 : 1);
+    return finish(0);
 }
 
 }  // namespace app

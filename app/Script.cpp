@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/Controls.h"
+#include "app/Feed.h"
 #include "app/FrontEndGate.h"
 #include "app/UiInput.h"
 #include "platform/AdsSdk.h"
@@ -304,10 +305,17 @@ namespace {
 // What a step's function works with.
 class Player {
 public:
-    Player(FrontEndGate& g, Controls& c, const std::string& label, bool (*stop)(), ScriptResult& result)
-        : world(g.world()), gate(g), controls(c), label_(label), stop_(stop), result_(result) {}
+    Player(Feed& f, Controls& c, const std::string& label, bool (*stop)(), ScriptResult& result)
+        : world(f.world()),
+          feed(f),
+          gate(f.gate()),
+          controls(c),
+          label_(label),
+          stop_(stop),
+          result_(result) {}
 
     engine::World& world;
+    Feed& feed;
     FrontEndGate& gate;
     Controls& controls;
     LogTail tail;
@@ -324,7 +332,7 @@ public:
     bool frame() {
         if (stopped()) return false;
         controls.beforeFrame(kFrame);
-        gate.frame(kFrame);
+        feed.frame(kFrame);
         return true;
     }
     bool frames(long n) {
@@ -370,7 +378,6 @@ void playPress(const ScriptStep& s, Player& p) {
         p.fail(s, "the button " + path + " cannot be pressed: " + covered);
     else if (!p.controls.press(*b))
         p.fail(s, "the button " + path + " cannot be pressed now");
-    p.gate.sync();
     p.frame();
 }
 
@@ -387,8 +394,7 @@ void playSelect(const ScriptStep& s, Player& p) {
         p.fail(s, "the list " + path + " has " + std::to_string(d->options.size()) + " entries, no entry " +
                       std::to_string(index));
     else
-        d->setValue(static_cast<int>(index));
-    p.gate.sync();
+        p.feed.choose(*d, static_cast<int>(index));
     p.frame();
 }
 
@@ -500,10 +506,10 @@ void playWalk(const ScriptStep& s, Player& p) {
             continue;
         }
         arrived = leg == via.size() && dist <= within;
-        body->setMoveInput(arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
+        p.feed.steerWalker(*body, arrived ? engine::Vec2(0) : engine::Vec2(d.x / dist, d.z / dist));
         if (!p.frame()) break;
     }
-    if (body) body->setMoveInput(engine::Vec2(0));
+    if (body) p.feed.steerWalker(*body, engine::Vec2(0));
     if (!arrived && !p.stopped()) p.fail(s, objectPath + " did not reach " + toPath);
 }
 
@@ -514,11 +520,10 @@ void playDrive(const ScriptStep& s, Player& p) {
         p.fail(s, "no car controls at " + path);
         return;
     }
-    c->setThrottle(static_cast<float>(s.number("throttle")));
-    c->setSteering(static_cast<float>(s.number("steering")));
-    c->setBrake(static_cast<float>(s.number("brake")));
+    p.feed.setCarControls(*c, static_cast<float>(s.number("steering")),
+                          static_cast<float>(s.number("throttle")), static_cast<float>(s.number("brake")));
     p.seconds(s.number("seconds"));
-    if (c) c->releaseAll();
+    if (c) p.feed.releaseCarControls(*c);
 }
 
 void playDriveTo(const ScriptStep& s, Player& p) {
@@ -559,7 +564,6 @@ void playDriveTo(const ScriptStep& s, Player& p) {
         f.y = 0;
         // Signed angle from the car's heading to the goal, positive to the right.
         float angle = glm::degrees(std::atan2(f.z * goal.x - f.x * goal.z, f.x * goal.x + f.z * goal.z));
-        c->setSteering(std::clamp(angle / 30.0f, -1.0f, 1.0f));
         // Before a way point where the road turns, slow down in proportion to the turn, so that
         // the car takes the corner instead of running wide.
         float limitHere = maxSpeed;
@@ -578,35 +582,33 @@ void playDriveTo(const ScriptStep& s, Player& p) {
         }
         // Above the speed limit: off the throttle, and on the brakes when well above it.
         float over = vehicle ? vehicle->speed() - limitHere : 0.0f;
-        c->setThrottle(arrived || over > 0 ? 0.0f : throttle);
-        c->setBrake(arrived ? 1.0f : std::clamp(over / 4.0f, 0.0f, 1.0f));
+        p.feed.setCarControls(*c, std::clamp(angle / 30.0f, -1.0f, 1.0f),
+                              arrived || over > 0 ? 0.0f : throttle,
+                              arrived ? 1.0f : std::clamp(over / 4.0f, 0.0f, 1.0f));
         if (!p.frame()) break;
     }
     // Park: brake until the car stands (at most five seconds).
     auto* vc = carObject ? carObject->getComponent<engine::VehicleController>() : nullptr;
     for (int n = 0; arrived && c && vc && vc->speed() > 0.3f && n < 300; ++n) {
-        c->setThrottle(0);
-        c->setBrake(1);
+        p.feed.setCarControls(*c, c->steering(), 0, 1);
         if (!p.frame()) break;
     }
-    if (c) c->releaseAll();
+    if (c) p.feed.releaseCarControls(*c);
     if (!arrived && !p.stopped()) p.fail(s, carPath + " did not reach " + toPath);
 }
 
 void playPopup(const ScriptStep& s, Player& p) {
-    auto* popups = p.world.findModule<engine::PopupModule>();
-    if (!popups || !popups->answer(static_cast<int>(s.integer()))) p.fail(s, "no open popup to answer");
+    if (!p.feed.answerPopup(static_cast<int>(s.integer()))) p.fail(s, "no open popup to answer");
     p.frame();
 }
 
 void playCloseAd(const ScriptStep& s, Player& p) {
-    auto* ads = p.world.findModule<engine::AdsTestNetwork>();
-    if (!ads || !ads->closeAd()) p.fail(s, "no open ad to close");
+    if (!p.feed.closeAd()) p.fail(s, "no open ad to close");
     p.frame();
 }
 
 void playMinimise(const ScriptStep& s, Player& p) {
-    p.gate.setMinimised(s.flag());
+    p.feed.setMinimised(s.flag());
     p.frame();
 }
 
@@ -1002,13 +1004,22 @@ ScriptResult Script::run(engine::World& world, bool (*stop)()) const {
 }
 
 ScriptResult Script::run(FrontEndGate& gate, bool (*stop)()) const {
-    Controls controls(gate);
-    return run(gate, controls, stop);
+    Feed feed(gate);
+    return run(feed, stop);
 }
 
-ScriptResult Script::run(FrontEndGate& gate, Controls& controls, bool (*stop)()) const {
+ScriptResult Script::run(Feed& feed, bool (*stop)()) const {
+    Controls controls(feed);
+    return run(feed, controls, stop);
+}
+
+ScriptResult Script::run(FrontEndGate&, Controls& controls, bool (*stop)()) const {
+    return run(controls.feed(), controls, stop);
+}
+
+ScriptResult Script::run(Feed& feed, Controls& controls, bool (*stop)()) const {
     ScriptResult result;
-    Player player(gate, controls, label_, stop, result);
+    Player player(feed, controls, label_, stop, result);
     int sink = engine::Log::addSink([&player](const engine::LogLine& l) {
         std::lock_guard lock(player.tail.mutex);
         player.tail.lines.push_back(l.text);

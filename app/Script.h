@@ -63,6 +63,7 @@ class World;
 namespace app {
 
 class Controls;
+class Feed;
 class FrontEndGate;
 
 struct ScriptResult {
@@ -87,10 +88,16 @@ public:
                                          std::string& error);
     static std::unique_ptr<Script> load(const std::string& file, std::string& error);
 
-    // Runs the steps on the gate's world, 60 frames per second, through the gate. stop (when
-    // given) is asked before every frame; once it says yes the run ends at once, marked interrupted.
+    // Runs the steps on the feed's world, 60 frames per second; every action and frame goes
+    // through the feed (app/Feed.h), so a recorder sees them. stop (when given) is asked before
+    // every frame; once it says yes the run ends at once, marked interrupted.
+    ScriptResult run(Feed& feed, bool (*stop)() = nullptr) const;
+    // The same with a feed of its own on the gate.
     ScriptResult run(FrontEndGate& gate, bool (*stop)() = nullptr) const;
-    // The same through the front end's controls (a run owns its own when none is given).
+    // The same through the front end's controls (a run owns its own when none is given); the
+    // controls act through the same feed.
+    ScriptResult run(Feed& feed, Controls& controls, bool (*stop)() = nullptr) const;
+    // Through the controls' own feed.
     ScriptResult run(FrontEndGate& gate, Controls& controls, bool (*stop)() = nullptr) const;
     // The same with a gate of its own.
     ScriptResult run(engine::World& world, bool (*stop)() = nullptr) const;

@@ -46,6 +46,7 @@ struct State {
     std::map<std::string, Axis, std::less<>> axes;
     std::set<std::string, std::less<>> warned;
     std::function<bool(Vec2)> hitTest;
+    std::function<void(const InputEvent&)> observer;
     std::optional<bool> overUi;
     CursorLockMode lock = CursorLockMode::None;
     bool cursorVisible = true;
@@ -237,45 +238,74 @@ void Input::resetKeyMap() { st().defaults(); }
 
 void Input::setUiHitTest(std::function<bool(Vec2)> test) { st().hitTest = std::move(test); }
 
-void Input::pressKey(const std::string& key) {
+void Input::inject(const InputEvent& e) {
+    State& s = st();
+    if (s.observer) s.observer(e);
     ensureModule();
-    st().keyEvents.emplace_back(key, true);
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::KeyDown:
+            s.keyEvents.emplace_back(e.text, true);
+            break;
+        case K::KeyUp:
+            s.keyEvents.emplace_back(e.text, false);
+            break;
+        case K::Text:
+            s.pendingText += e.text;
+            break;
+        case K::MouseMove:
+            s.pendingMouseDelta += e.position;
+            break;
+        case K::MousePosition:
+            s.mousePosition = e.position;
+            break;
+        case K::TouchDown:
+            finger(e.id).events.push_back({FingerEvent::Down, e.position});
+            break;
+        case K::TouchMove:
+            finger(e.id).events.push_back({FingerEvent::Move, e.position});
+            break;
+        case K::TouchUp:
+        case K::TouchCancel: {
+            Finger& f = finger(e.id);
+            f.events.push_back({e.kind == K::TouchUp ? FingerEvent::Up : FingerEvent::Cancel, f.position});
+            break;
+        }
+    }
+}
+
+void Input::setInjectionObserver(std::function<void(const InputEvent&)> observer) {
+    st().observer = std::move(observer);
+}
+
+void Input::pressKey(const std::string& key) {
+    inject({InputEvent::Kind::KeyDown, key});
 }
 void Input::releaseKey(const std::string& key) {
-    ensureModule();
-    st().keyEvents.emplace_back(key, false);
+    inject({InputEvent::Kind::KeyUp, key});
 }
 void Input::typeText(const std::string& text) {
-    ensureModule();
-    st().pendingText += text;
+    inject({InputEvent::Kind::Text, text});
 }
 void Input::moveMouse(Vec2 d) {
-    ensureModule();
-    st().pendingMouseDelta += d;
+    inject({InputEvent::Kind::MouseMove, {}, 0, d});
 }
 void Input::setMousePosition(Vec2 p) {
-    ensureModule();
-    st().mousePosition = p;
+    inject({InputEvent::Kind::MousePosition, {}, 0, p});
 }
 void Input::pressMouseButton(int b) { pressKey(mouseKey(b)); }
 void Input::releaseMouseButton(int b) { releaseKey(mouseKey(b)); }
 void Input::touchDown(int id, Vec2 p) {
-    ensureModule();
-    finger(id).events.push_back({FingerEvent::Down, p});
+    inject({InputEvent::Kind::TouchDown, {}, id, p});
 }
 void Input::touchMove(int id, Vec2 p) {
-    ensureModule();
-    finger(id).events.push_back({FingerEvent::Move, p});
+    inject({InputEvent::Kind::TouchMove, {}, id, p});
 }
 void Input::touchUp(int id) {
-    ensureModule();
-    Finger& f = finger(id);
-    f.events.push_back({FingerEvent::Up, f.position});
+    inject({InputEvent::Kind::TouchUp, {}, id});
 }
 void Input::touchCancel(int id) {
-    ensureModule();
-    Finger& f = finger(id);
-    f.events.push_back({FingerEvent::Cancel, f.position});
+    inject({InputEvent::Kind::TouchCancel, {}, id});
 }
 void Input::setPointerOverUi(std::optional<bool> over) { st().overUi = over; }
 

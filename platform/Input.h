@@ -5,6 +5,7 @@
 // what they feed shows from the next frame on (InputModule::beginFrame turns the events collected
 // since the last frame into this frame's state).
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,6 +28,28 @@ struct Touch {
 };
 
 enum class CursorLockMode { None, Locked, Confined };
+
+// One injected input, as the inject functions below take it. A front end or a replay can hand it
+// over whole (Input::inject), and the injection observer sees every one, whichever way it came: a
+// recorder needs no list of the front ends' input paths. A new kind of input (a gamepad) is a new
+// kind here, its inject function building the event, and its case in Input::inject.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        KeyDown,
+        KeyUp,
+        Text,
+        MouseMove,
+        MousePosition,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel
+    };
+    Kind kind = Kind::KeyDown;
+    std::string text;  // KeyDown, KeyUp: the key's name ("mouse 0" for a mouse button); Text: the characters
+    int id = 0;        // Touch*: the finger
+    Vec2 position{0, 0};  // MouseMove: the movement; MousePosition, TouchDown, TouchMove: where
+};
 
 class Input {
 public:
@@ -83,10 +106,13 @@ public:
     static void touchMove(int fingerId, Vec2 position);
     static void touchUp(int fingerId);
     static void touchCancel(int fingerId);
+    static void inject(const InputEvent& event);
+    // Called with every injected event before it takes effect; empty to stop. One observer at a time.
+    static void setInjectionObserver(std::function<void(const InputEvent&)> observer);
     // Forces the answer of isPointerOverUi (tests); nullopt goes back to the hit test.
     static void setPointerOverUi(std::optional<bool> over);
 
-    // Forgets all state, events, the hit test and the key map changes (tests).
+    // Forgets all state, events, the hit test, the observer and the key map changes (tests).
     static void reset();
     // Makes the events since the last frame this frame's state. Called by InputModule.
     static void beginFrame();

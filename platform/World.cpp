@@ -749,9 +749,10 @@ void World::finishPendingLoad() {
             return;
         }
     }
-    if (!load.finished) {
-        if (!deterministic_) return;
-        if (load.worker.joinable()) load.worker.join();
+    if (!load.readyObserved && !load.stepped && !deterministic_ && loadReadyHook_) {
+        if (!loadReadyHook_(load.finished)) return;
+    } else if (!load.finished && !deterministic_) {
+        return;
     }
     if (load.worker.joinable()) load.worker.join();
     if (!load.readyObserved) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <queue>
 #include <string>
@@ -92,7 +93,13 @@ public:
     // ---- objects
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     SceneObject& sceneRoot() { return *sceneRoot_; }
+    const SceneObject& sceneRoot() const {
+        return *sceneRoot_;
+    }
     SceneObject& persistentRoot() { return *persistentRoot_; }
+    const SceneObject& persistentRoot() const {
+        return *persistentRoot_;
+    }
     // Active objects by name, or by path when the name contains '/'.
     SceneObject* find(std::string_view nameOrPath) const;
     // Path from the scene root; inactive objects are found too.
@@ -155,12 +162,24 @@ public:
     int activeSceneBuildIndex() const;
     // Runs every component's scene contract on the current scene; returns the problems.
     std::vector<std::string> checkScene() const;
+    // A world that is not deterministic takes a background load on its loader thread at the first
+    // frame end after the thread is done, which depends on timing. When set, this hook decides
+    // instead (a recorder notes the answer, a replay gives the recorded one): it is asked at every
+    // frame end until the load is taken, with whether the thread is done, and answers whether the
+    // load is taken now (true waits for the thread). Deterministic worlds and loads in steps on
+    // the main thread never ask.
+    void setLoadReadyHook(std::function<bool(bool threadDone)> hook) {
+        loadReadyHook_ = std::move(hook);
+    }
 
     // ---- services
     AssetDB& assets() { return assets_; }
     // The scenes this world has parsed (each is parsed once per run; a load copies it).
     SceneCache& scenes() { return scenes_; }
     StoredSettings& settings() { return settings_; }
+    const StoredSettings& settings() const {
+        return settings_;
+    }
     Host& host() { return *host_; }
     template <class H>
     H& hostAs() { return dynamic_cast<H&>(*host_); }
@@ -241,6 +260,7 @@ private:
     SceneCache scenes_{assets_};
     StoredSettings settings_;
     bool deterministic_ = true;
+    std::function<bool(bool)> loadReadyHook_;
     BackgroundLoads backgroundLoads_ = kDefaultBackgroundLoads;
 
     std::unique_ptr<SceneObject> sceneRoot_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/Controls.h"
+#include "app/Feed.h"
 #include "app/UiInput.h"
 #include "platform/AdsSdk.h"
 #include "platform/Input.h"
@@ -245,7 +246,7 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
                 auto entries = entryRects();
                 openList_.reset();
                 for (size_t i = 0; i < entries.size(); ++i)
-                    if (entries[i].contains(pointer.position)) list->setValue(int(i));
+                    if (entries[i].contains(pointer.position)) choose(*list, int(i));
             } else if (PointerTarget t = pointerTarget(world, pointer.position);
                        t.element && !buttonAt(world, pointer.position)) {
                 if (auto* list = t.element->getComponent<engine::Dropdown>();
@@ -300,7 +301,7 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
         pressedButton_.reset();
     }
     // Presses change the hierarchy, so they come after the walk.
-    for (engine::Button* b : clicks_) b->click();
+    for (engine::Button* b : clicks_) press(*b);
     return ops_;
 }
 
@@ -474,9 +475,9 @@ void Interface::joystick(engine::World& world, engine::SceneObject& o, const eng
         if (pointer_.down && acceptInput_ && (grab || dragging_.get() == &stick)) {
             dragging_ = engine::Ref<engine::Joystick>(&stick);
             glm::vec2 d = (pointer_.position - centre) / range;
-            stick.drag({d.x, -d.y});
+            dragStick(stick, {d.x, -d.y});
         } else if (dragging_.get() == &stick) {
-            stick.release();
+            releaseStick(stick);
             dragging_.reset();
         }
     }
@@ -545,9 +546,7 @@ void Interface::carControls(engine::World& world, engine::SceneObject& o, const 
         };
         bool left = held[0] || key("left", "a"), right = held[1] || key("right", "d");
         bool brake = held[2] || key("down", "s"), gas = held[3] || key("up", "w");
-        car.setSteering(left == right ? 0.0f : (right ? 1.0f : -1.0f));
-        car.setThrottle(gas ? 1.0f : 0.0f);
-        car.setBrake(brake ? 1.0f : 0.0f);
+        setCar(car, left == right ? 0.0f : (right ? 1.0f : -1.0f), gas ? 1.0f : 0.0f, brake ? 1.0f : 0.0f);
     }
 }
 
@@ -769,7 +768,7 @@ void Interface::popups(engine::World& world, float scale) {
         if (input && clickedOn(touchArea(br, scale))) answer = int(i);
         x -= bw + 12 * scale;
     }
-    if (answer >= 0) popups->answer(answer, p.id);
+    if (answer >= 0) this->answer(*popups, answer, p.id);
 }
 
 void Interface::fullScreenAd(engine::World& world, float scale) {
@@ -804,9 +803,74 @@ void Interface::fullScreenAd(engine::World& world, float scale) {
     circle(closeAt, 22 * scale, hover ? glm::vec4(0.2f, 0.22f, 0.26f, 1) : glm::vec4(0.3f, 0.32f, 0.36f, 1));
     label(closeHit, "\xC3\x97", 34 * scale, true, glm::vec4(1), false);
     if (clickedOn(touchArea(closeHit, scale)))
-        ads->closeAd();
+        closeAd(*ads);
     else if (clickedOn(creative))
-        ads->clickAd();
+        clickAd(*ads);
+}
+
+// ---------------------------------------------------------------- acting on the game
+
+Feed* Interface::feed() const {
+    return feed_ ? feed_ : controls_ ? &controls_->feed() : nullptr;
+}
+
+void Interface::press(engine::Button& b) {
+    if (Feed* f = feed())
+        f->press(b);
+    else
+        b.click();
+}
+
+void Interface::choose(engine::Dropdown& list, int index) {
+    if (Feed* f = feed())
+        f->choose(list, index);
+    else
+        list.setValue(index);
+}
+
+void Interface::dragStick(engine::Joystick& stick, engine::Vec2 offset) {
+    if (Feed* f = feed())
+        f->dragStick(stick, offset);
+    else
+        stick.drag(offset);
+}
+
+void Interface::releaseStick(engine::Joystick& stick) {
+    if (Feed* f = feed())
+        f->releaseStick(stick);
+    else
+        stick.release();
+}
+
+void Interface::setCar(engine::CarControls& car, float steering, float throttle, float brake) {
+    if (Feed* f = feed()) {
+        f->setCarControls(car, steering, throttle, brake);
+        return;
+    }
+    car.setSteering(steering);
+    car.setThrottle(throttle);
+    car.setBrake(brake);
+}
+
+void Interface::answer(engine::PopupModule& popups, int button, uint64_t id) {
+    if (Feed* f = feed())
+        f->answerPopup(button, id);
+    else
+        popups.answer(button, id);
+}
+
+void Interface::closeAd(engine::AdsTestNetwork& ads) {
+    if (Feed* f = feed())
+        f->closeAd();
+    else
+        ads.closeAd();
+}
+
+void Interface::clickAd(engine::AdsTestNetwork& ads) {
+    if (Feed* f = feed())
+        f->clickAd();
+    else
+        ads.clickAd();
 }
 
 }  // namespace app::ui

@@ -23,13 +23,16 @@
 #include "platform/Ui.h"
 
 namespace engine {
+class AdsTestNetwork;
+class PopupModule;
 class World;
 class SceneObject;
 }  // namespace engine
 
 namespace app {
 class Controls;
-}
+class Feed;
+}  // namespace app
 
 namespace app::ui {
 
@@ -82,6 +85,9 @@ public:
     // and itself answers only popups, ads and the options overlay. Without them (the tour, tests)
     // it takes the pointer itself.
     void setControls(Controls* controls) { controls_ = controls; }
+    // What the interface does to the game goes through the front end's feed (app/Feed.h), so a
+    // recording sees it: this one, else the controls' own. Without either it acts on the world.
+    void setFeed(Feed* feed) { feed_ = feed; }
 
     // The state a button was drawn in this frame (Normal for one not drawn).
     ButtonState stateOf(const engine::Button& button) const;
@@ -131,6 +137,18 @@ private:
     void label(const engine::ScreenRect& r, const std::string& s, float pixels, bool bold, glm::vec4 color,
                bool wrap, glm::vec4 shadowColor = glm::vec4(0));
 
+    // Acting on the game, through the feed when there is one.
+    Feed* feed() const;
+    void press(engine::Button& b);
+    void choose(engine::Dropdown& list, int index);
+    void dragStick(engine::Joystick& stick, engine::Vec2 offset);
+    void releaseStick(engine::Joystick& stick);
+    void setCar(engine::CarControls& car, float steering, float throttle, float brake);
+    void answer(engine::PopupModule& popups, int button, uint64_t id);
+    void closeAd(engine::AdsTestNetwork& ads);
+    void clickAd(engine::AdsTestNetwork& ads);
+
+    Feed* feed_ = nullptr;
     std::vector<DrawOp> ops_;
     const TextMeasure* measure_ = nullptr;
     const engine::SceneObject* current_ = nullptr;

@@ -1,0 +1,121 @@
+#include "app/Feed.h"
+
+#include "platform/AdsSdk.h"
+#include "platform/Popups.h"
+#include "platform/Ui.h"
+#include "platform/WalkingBody.h"
+#include "platform/World.h"
+
+namespace app {
+
+bool Feed::press(engine::Button& button) {
+    if (listener_) listener_->pressing(button);
+    bool clicked = button.click();
+    gate_.sync();
+    if (listener_) listener_->acted();
+    return clicked;
+}
+
+void Feed::choose(engine::Dropdown& list, int index) {
+    if (listener_) listener_->choosing(list, index);
+    list.setValue(index);
+    gate_.sync();
+    if (listener_) listener_->acted();
+}
+
+// A joystick that takes no input zeroes what it holds without showing it, so a call then is
+// always reported; otherwise direction() shows all it holds.
+void Feed::dragStick(engine::Joystick& stick, engine::Vec2 offset) {
+    bool hidden = !stick.acceptsInput();
+    engine::Vec2 before = stick.direction();
+    stick.drag(offset);
+    if (listener_ && (hidden || stick.direction() != before)) listener_->stickDragged(stick, offset);
+}
+
+void Feed::releaseStick(engine::Joystick& stick) {
+    bool hidden = !stick.acceptsInput();
+    engine::Vec2 before = stick.direction();
+    stick.release();
+    if (listener_ && (hidden || stick.direction() != before)) listener_->stickReleased(stick);
+}
+
+void Feed::setCarControls(engine::CarControls& c, float steering, float throttle, float brake) {
+    bool hidden = !c.acting();
+    float s = c.steering(), t = c.throttle(), b = c.brake();
+    c.setSteering(steering);
+    c.setThrottle(throttle);
+    c.setBrake(brake);
+    if (listener_ && (hidden || s != c.steering() || t != c.throttle() || b != c.brake()))
+        listener_->carControlsSet(c, steering, throttle, brake);
+}
+
+void Feed::releaseCarControls(engine::CarControls& c) {
+    bool hidden = !c.acting();
+    float s = c.steering(), t = c.throttle(), b = c.brake();
+    c.releaseAll();
+    if (listener_ && (hidden || s != 0 || t != 0 || b != 0)) listener_->carControlsReleased(c);
+}
+
+void Feed::steerWalker(engine::WalkingBody& body, engine::Vec2 input) {
+    if (body.moveInput() == input) return;
+    body.setMoveInput(input);
+    if (listener_) listener_->walkerSteered(body, input);
+}
+
+bool Feed::answerPopup(int button, uint64_t id) {
+    auto* popups = world().findModule<engine::PopupModule>();
+    if (listener_) listener_->answeringPopup(button, id);
+    bool answered = popups && popups->answer(button, id);
+    gate_.sync();
+    if (listener_) listener_->acted();
+    return answered;
+}
+
+bool Feed::closeAd(bool rewardEarned) {
+    auto* ads = world().findModule<engine::AdsTestNetwork>();
+    if (listener_) listener_->closingAd(rewardEarned);
+    bool closed = ads && ads->closeAd(rewardEarned);
+    gate_.sync();
+    if (listener_) listener_->acted();
+    return closed;
+}
+
+bool Feed::clickAd() {
+    auto* ads = world().findModule<engine::AdsTestNetwork>();
+    if (listener()) listener()->clickingAd();
+    bool clicked = ads && ads->clickAd();
+    gate_.sync();
+    if (listener()) listener()->acted();
+    return clicked;
+}
+
+void Feed::setMinimised(bool minimised) {
+    if (listener_) listener_->minimising(minimised);
+    gate_.setMinimised(minimised);
+    if (listener_) listener_->acted();
+}
+
+uint64_t Feed::ask(std::string title, std::string message, std::vector<std::string> buttons,
+                   std::function<void(int)> answered) {
+    if (listener_) listener_->asking(title, message, buttons);
+    uint64_t id = world().module<engine::PopupModule>().ask(std::move(title), std::move(message),
+                                                            std::move(buttons), [this, answered](int button) {
+                                                                if (listener_)
+                                                                    listener_->frontEndAnswering(true);
+                                                                if (answered) answered(button);
+                                                                if (listener_)
+                                                                    listener_->frontEndAnswering(false);
+                                                            });
+    gate_.sync();
+    if (listener_) listener_->acted();
+    return id;
+}
+
+bool Feed::frame(float realDelta) {
+    if (listener_) listener_->frameBegins(realDelta);
+    bool ran = gate_.frame(realDelta);
+    if (listener_) listener_->frameEnded(ran);
+    return ran;
+}
+
+}  // namespace app
