@@ -171,8 +171,8 @@ public:
         const Quat& q = t.localRotation();
         const float pv[3] = {p.x, p.y, p.z}, qv[4] = {q.x, q.y, q.z, q.w}, sv[3] = {s.x, s.y, s.z};
         text += path + (o.activeSelf() ? "" : " (inactive)") +
-                (o.tag().empty() ? "" : " tag \"" + o.tag() + "\"") + " at " + vec(pv, 3) + " rotation " +
-                vec(qv, 4) + " scale " + vec(sv, 3) + "\n";
+                (o.tag() == "Untagged" ? "" : " tag \"" + o.tag() + "\"") + " at " + vec(pv, 3) +
+                " rotation " + vec(qv, 4) + " scale " + vec(sv, 3) + "\n";
     }
     void component(const Component& c) {
         const TypeInfo* type = c.typeInfo();

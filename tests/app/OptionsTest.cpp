@@ -35,6 +35,16 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_TRUE(parseOptions({"-h"}).options.help);
     EXPECT_EQ(app::networkFromOption("mobile"), engine::NetworkReachability::ViaCarrierDataNetwork);
     EXPECT_EQ(app::networkFromOption("none"), engine::NetworkReachability::NotReachable);
+    auto replay = parseOptions(
+        {"--headless", "--replay", "r.rep", "--digest", "--world-state", "w.txt", "--save-dir", "d"});
+    ASSERT_TRUE(replay.error.empty()) << replay.error;
+    EXPECT_EQ(replay.options.replay, "r.rep");
+    EXPECT_TRUE(replay.options.digest);
+    EXPECT_EQ(replay.options.worldState, "w.txt");
+    auto record = parseOptions({"--record", "r.rep", "--digest"});
+    ASSERT_TRUE(record.error.empty()) << record.error;
+    EXPECT_EQ(record.options.record, "r.rep");
+    EXPECT_TRUE(record.options.windowOnly().empty()) << "a window or the runner records";
 }
 
 TEST(Options, BadInputIsAUsageError) {
@@ -59,6 +69,20 @@ TEST(Options, BadInputIsAUsageError) {
          "option --screenshot needs a window and cannot be used with --headless"},
         {{"--screenshot", "a.png"}, "option --screenshot needs --frames too"},
         {{"--script", "s.json"}, "option --script works only with --headless"},
+        {{"--replay", "r.rep"}, "option --replay works only with --headless"},
+        // A replay brings its own input, scene, frames and network.
+        {{"--headless", "--replay", "r.rep", "--script", "s.json"},
+         "option --replay cannot be used with --script"},
+        {{"--headless", "--scene", "Splash", "--replay", "r.rep"},
+         "option --replay cannot be used with --scene"},
+        {{"--headless", "--replay", "r.rep", "--frames", "9"},
+         "option --replay cannot be used with --frames"},
+        {{"--headless", "--replay", "r.rep", "--network", "none"},
+         "option --replay cannot be used with --network"},
+        {{"--headless", "--replay", "r.rep", "--record", "s.rep"},
+         "option --replay cannot be used with --record"},
+        {{"--record", ""}, "option --record needs a value (FILE)"},
+        {{"--digest=yes"}, "option --digest takes no value"},
     };
     for (auto& [args, message] : cases) EXPECT_EQ(parseOptions(args).error, message) << args[0];
 }

@@ -116,3 +116,67 @@ TEST_F(InputFixture, PointerOverUiUsesTheHitTestForMouseAndFingers) {
     EXPECT_EQ(Input::cursorLock(), CursorLockMode::Locked);
     EXPECT_FALSE(Input::cursorVisible());
 }
+
+namespace {
+// What a frame shows of the input, for comparing two ways of feeding it.
+std::string frameState() {
+    std::string s = "text '" + Input::inputString() + "' mouse " + std::to_string(Input::getAxis("Mouse X")) +
+                    "," + std::to_string(Input::getAxis("Mouse Y")) + " at " +
+                    std::to_string(Input::mousePosition().x) + "," + std::to_string(Input::mousePosition().y);
+    for (const char* k : {"w", "a", "mouse 0", "left alt"})
+        s += std::string(" ") + k + (Input::getKeyDown(k) ? " down" : "") +
+             (Input::getKey(k) ? " held" : "") + (Input::getKeyUp(k) ? " up" : "");
+    for (auto& t : Input::touches())
+        s += " finger " + std::to_string(t.fingerId) + " phase " + std::to_string(int(t.phase)) + " at " +
+             std::to_string(t.position.x) + "," + std::to_string(t.position.y);
+    return s;
+}
+}  // namespace
+
+TEST_F(InputFixture, TheObserverSeesEveryInjectionAndInjectingThoseEventsGivesTheSameFrames) {
+    // Three frames of everything a front end can inject, each call through its own function.
+    const std::vector<std::function<void()>> frames = {
+        [] {
+            Input::pressKey("w");
+            Input::pressMouseButton(0);
+            Input::typeText("1");
+            Input::typeText("2");
+            Input::setMousePosition({10, 20});
+            Input::moveMouse({3, -4});
+            Input::touchDown(0, {100, 100});
+            Input::touchDown(-5, {1, 2});
+        },
+        [] {
+            Input::releaseMouseButton(0);
+            Input::pressKey("left alt");
+            Input::touchMove(0, {120, 90});
+            Input::touchCancel(-5);
+        },
+        [] {
+            Input::releaseKey("w");
+            Input::touchUp(0);
+            Input::typeText("é");
+        },
+    };
+    std::vector<InputEvent> seen;
+    Input::setInjectionObserver([&seen](const InputEvent& e) { seen.push_back(e); });
+    std::vector<std::string> direct;
+    std::vector<size_t> ends;
+    for (auto& f : frames) {
+        f();
+        ends.push_back(seen.size());
+        frame();
+        direct.push_back(frameState());
+    }
+    EXPECT_EQ(seen.size(), 15u);
+    EXPECT_EQ(seen.front().kind, InputEvent::Kind::KeyDown);
+    EXPECT_EQ(seen[1].text, "mouse 0") << "a mouse button is its key";
+
+    Input::reset();
+    size_t next = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        for (; next < ends[i]; ++next) Input::inject(seen[next]);
+        frame();
+        EXPECT_EQ(frameState(), direct[i]) << "frame " << i;
+    }
+}

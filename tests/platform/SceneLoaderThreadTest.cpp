@@ -131,3 +131,57 @@ TEST(SceneLoaderThread, ALoadReplacedOrAbandonedMidParseEndsCleanly) {
         EXPECT_FALSE(op->isDone() && !op->failed()) << "a load that never took over is not reported as done";
     }
 }
+
+// A recorder notes the frame where the desktop's load was taken; a replay takes it at that frame.
+TEST(SceneLoaderThread, TheLoadReadyHookDecidesTheFrameTheLoadIsTaken) {
+    ScenesOnDisk scenes;
+    {
+        // Held while the hook says no, even long after the loader is done.
+        auto world = desktopLikeWorld(scenes);
+        ASSERT_TRUE(world->loadSceneNow("Small"));
+        int asked = 0;
+        bool sawDone = false, allow = false;
+        world->setLoadReadyHook([&](bool done) {
+            ++asked;
+            sawDone = sawDone || done;
+            return allow;
+        });
+        auto op = world->loadSceneAsync("Big");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!sawDone && std::chrono::steady_clock::now() < deadline) world->frame(1.0f / 60.0f);
+        ASSERT_TRUE(sawDone);
+        for (int i = 0; i < 5; ++i) world->frame(1.0f / 60.0f);
+        EXPECT_EQ(op->progress(), 0.0f);
+        EXPECT_EQ(world->activeSceneName(), "Small");
+        allow = true;
+        int before = asked;
+        world->frame(1.0f / 60.0f);
+        EXPECT_EQ(op->progress(), 0.9f);
+        world->frame(1.0f / 60.0f);
+        world->frame(1.0f / 60.0f);
+        EXPECT_EQ(world->activeSceneName(), "Big");
+        EXPECT_EQ(asked, before + 1) << "asked no more once the load was taken";
+    }
+    {
+        // Taken at the first frame end when the hook says yes at once: the frame waits for the thread.
+        auto world = desktopLikeWorld(scenes);
+        ASSERT_TRUE(world->loadSceneNow("Small"));
+        world->setLoadReadyHook([](bool) { return true; });
+        auto op = world->loadSceneAsync("Big");
+        world->frame(1.0f / 60.0f);
+        EXPECT_EQ(op->progress(), 0.9f);
+    }
+    {
+        // A deterministic world never asks.
+        World::Options o;
+        o.assetsRoot = scenes.dir.path;
+        World world(std::move(o));
+        ASSERT_TRUE(world.loadSceneNow("Small"));
+        bool asked = false;
+        world.setLoadReadyHook([&](bool) { return asked = true; });
+        auto op = world.loadSceneAsync("Big");
+        for (int i = 0; i < 3; ++i) world.frame(1.0f / 60.0f);
+        EXPECT_TRUE(op->isDone());
+        EXPECT_FALSE(asked);
+    }
+}
