@@ -29,7 +29,9 @@ public:
         recorder_.networkAnswered(answer);
         return answer;
     }
-    void openUrl(const std::string& address) override { inner_->openUrl(address); }
+    void openUrl(const std::string& address) override {
+        recorder_.gameLog().outside([&] { inner_->openUrl(address); });
+    }
     std::string packageIdentifier() const override { return inner_->packageIdentifier(); }
     engine::RuntimePlatform platform() const override { return inner_->platform(); }
     int screenWidth() const override { return inner_->screenWidth(); }

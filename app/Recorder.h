@@ -51,6 +51,15 @@ public:
 
     void arm(bool on) { armed_ = on; }
     bool armed() const { return armed_; }
+    // Runs fn with the counter off: a host's own lines (what it says when it opens an address)
+    // differ between the recorded host and a replay's.
+    template <class Fn>
+    void outside(Fn&& fn) {
+        bool was = armed_;
+        armed_ = false;
+        fn();
+        armed_ = was;
+    }
     uint64_t lines() const;
     uint64_t hash() const;
 
@@ -106,6 +115,7 @@ public:
     void frameEnded(bool ran) override;
 
     // The host wrapper's reports.
+    GameLogCounter& gameLog() { return log_; }
     void networkAnswered(engine::NetworkReachability answer);
     void clockAnswered(std::chrono::system_clock::time_point answer);
     void popupAnswered(std::optional<int> answer);

@@ -278,8 +278,7 @@ public:
             diverge("it ended with the digest " + engine::digestHex(digest) + ", the recording with " +
                     engine::digestHex(end.n[1]));
         else if (log.lines() != end.n[2] || log.hash() != end.n[3])
-            diverge("the game's log differs (" + std::to_string(log.lines()) + " lines, the recording's " +
-                    std::to_string(end.n[2]) + ")");
+            diverge("the game's log differs from the recording's " + logDifference(end.n[2]));
         report();
     }
 
@@ -335,10 +334,14 @@ private:
             else if (engine::quickDigest(feed.world()) != c.n[1])
                 diverge("the world's state differs from the recording's checkpoint");
             else if (log.lines() != c.n[2] || log.hash() != c.n[3])
-                diverge("the game's log differs from the recording's checkpoint (" +
-                        std::to_string(log.lines()) + " lines, the recording's " + std::to_string(c.n[2]) +
-                        ")");
+                diverge("the game's log differs from the recording's checkpoint " + logDifference(c.n[2]));
         }
+    }
+
+    std::string logDifference(uint64_t recordedLines) const {
+        uint64_t n = log.lines();
+        if (n == recordedLines) return "(as many lines, not the same)";
+        return "(" + std::to_string(n) + " lines, the recording's " + std::to_string(recordedLines) + ")";
     }
 
     template <class C>
@@ -380,7 +383,7 @@ std::optional<int> ReplayHost::popupAnswer(engine::PopupKind) {
 
 void ReplayHost::openUrl(const std::string& address) {
     // The recording's host wrote its own lines outside the game's log; so does this one.
-    engine::Log::info("Open URL: " + address + " (a replay opens nothing)");
+    replayer_.log.outside([&] { engine::Log::info("Open URL: " + address + " (a replay opens nothing)"); });
 }
 
 }  // namespace

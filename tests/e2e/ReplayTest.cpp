@@ -143,6 +143,25 @@ TEST(Replay, ARecordedDayReplaysToTheSameStateProgressAndLog) {
     EXPECT_NE(out.find("; it did not end in the recorded state"), std::string::npos) << out;
 }
 
+// Without a script the headless host answers the rate-us popup itself, which opens the store's
+// page: the host's answers come back from the recording, and its own lines are not the game's.
+TEST(Replay, ARunWhoseHostAnswersAPopupAndOpensALinkReplays) {
+    TempDir dir;
+    std::string out;
+    auto file = (dir.path / "splash.rep").string();
+    ASSERT_EQ(runCommand(nanaday() + " --headless --frames 900 --digest --save-dir " + dir.path.string() +
+                             " --record " + file,
+                         out),
+              0)
+        << out;
+    ASSERT_NE(out.find("Open URL: https://"), std::string::npos) << out;
+    std::string recorded = digestIn(out);
+    ASSERT_EQ(runCommand(nanaday() + " --headless --replay " + file + " --digest", out), 0) << out;
+    EXPECT_EQ(digestIn(out), recorded);
+    EXPECT_NE(out.find("(a replay opens nothing)"), std::string::npos) << out;
+    EXPECT_NE(out.find("splash.rep: 900 frames; ended in the recorded state"), std::string::npos) << out;
+}
+
 TEST(Replay, AFileThatCannotBePlayedWholeIsRefusedAndNothingPlays) {
     TempDir dir;
     std::string out;
