@@ -14,8 +14,8 @@
 #include "app/Recorder.h"
 #include "app/Replay.h"
 #include "app/Script.h"
-#include "app/audio/GameAudio.h"
 #include "app/StateReport.h"
+#include "app/audio/GameAudio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -149,7 +149,8 @@ int runHeadless(const Options& options, const std::filesystem::path& exe) {
             engine::Log::error(error);
             status = status ? status : 1;
         }
-        if (!soundWritten() || !reportState(world, options.digest, options.worldState)) status = status ? status : 1;
+        if (!soundWritten() || !reportState(world, options.digest, options.worldState))
+            status = status ? status : 1;
         return finishRun(world, status);
     };
     // The player's options (options.json beside the progress, and the overlay a script opens)

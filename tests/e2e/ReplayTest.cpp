@@ -144,20 +144,27 @@ TEST(Replay, ARecordedDayReplaysToTheSameStateProgressAndLog) {
 }
 
 // Without a script the headless host answers the rate-us popup itself, which opens the store's
-// page: the host's answers come back from the recording, and its own lines are not the game's.
+// page: the host's answers come back from the recording, and its own lines are not the game's. The
+// replay's sound is the recording's, sample for sample.
 TEST(Replay, ARunWhoseHostAnswersAPopupAndOpensALinkReplays) {
     TempDir dir;
     std::string out;
     auto file = (dir.path / "splash.rep").string();
     ASSERT_EQ(runCommand(nanaday() + " --headless --frames 900 --digest --save-dir " + dir.path.string() +
-                             " --record " + file,
+                             " --record " + file + " --audio-out " + (dir.path / "recorded.wav").string(),
                          out),
               0)
         << out;
     ASSERT_NE(out.find("Open URL: https://"), std::string::npos) << out;
     std::string recorded = digestIn(out);
-    ASSERT_EQ(runCommand(nanaday() + " --headless --replay " + file + " --digest", out), 0) << out;
+    ASSERT_EQ(runCommand(nanaday() + " --headless --replay " + file + " --digest --audio-out " +
+                             (dir.path / "replayed.wav").string(),
+                         out),
+              0)
+        << out;
     EXPECT_EQ(digestIn(out), recorded);
+    EXPECT_TRUE(readText(dir.path / "replayed.wav") == readText(dir.path / "recorded.wav"))
+        << "the same sound";
     EXPECT_NE(out.find("(a replay opens nothing)"), std::string::npos) << out;
     EXPECT_NE(out.find("splash.rep: 900 frames; ended in the recorded state"), std::string::npos) << out;
 }
