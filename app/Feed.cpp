@@ -9,18 +9,18 @@
 namespace app {
 
 bool Feed::press(engine::Button& button) {
-    if (listener_) listener_->pressing(button);
+    if (listener()) listener()->pressing(button);
     bool clicked = button.click();
     gate_.sync();
-    if (listener_) listener_->acted();
+    if (listener()) listener()->acted();
     return clicked;
 }
 
 void Feed::choose(engine::Dropdown& list, int index) {
-    if (listener_) listener_->choosing(list, index);
+    if (listener()) listener()->choosing(list, index);
     list.setValue(index);
     gate_.sync();
-    if (listener_) listener_->acted();
+    if (listener()) listener()->acted();
 }
 
 // A joystick that takes no input zeroes what it holds without showing it, so a call then is
@@ -29,14 +29,14 @@ void Feed::dragStick(engine::Joystick& stick, engine::Vec2 offset) {
     bool hidden = !stick.acceptsInput();
     engine::Vec2 before = stick.direction();
     stick.drag(offset);
-    if (listener_ && (hidden || stick.direction() != before)) listener_->stickDragged(stick, offset);
+    if (listener() && (hidden || stick.direction() != before)) listener()->stickDragged(stick, offset);
 }
 
 void Feed::releaseStick(engine::Joystick& stick) {
     bool hidden = !stick.acceptsInput();
     engine::Vec2 before = stick.direction();
     stick.release();
-    if (listener_ && (hidden || stick.direction() != before)) listener_->stickReleased(stick);
+    if (listener() && (hidden || stick.direction() != before)) listener()->stickReleased(stick);
 }
 
 void Feed::setCarControls(engine::CarControls& c, float steering, float throttle, float brake) {
@@ -45,38 +45,38 @@ void Feed::setCarControls(engine::CarControls& c, float steering, float throttle
     c.setSteering(steering);
     c.setThrottle(throttle);
     c.setBrake(brake);
-    if (listener_ && (hidden || s != c.steering() || t != c.throttle() || b != c.brake()))
-        listener_->carControlsSet(c, steering, throttle, brake);
+    if (listener() && (hidden || s != c.steering() || t != c.throttle() || b != c.brake()))
+        listener()->carControlsSet(c, steering, throttle, brake);
 }
 
 void Feed::releaseCarControls(engine::CarControls& c) {
     bool hidden = !c.acting();
     float s = c.steering(), t = c.throttle(), b = c.brake();
     c.releaseAll();
-    if (listener_ && (hidden || s != 0 || t != 0 || b != 0)) listener_->carControlsReleased(c);
+    if (listener() && (hidden || s != 0 || t != 0 || b != 0)) listener()->carControlsReleased(c);
 }
 
 void Feed::steerWalker(engine::WalkingBody& body, engine::Vec2 input) {
     if (body.moveInput() == input) return;
     body.setMoveInput(input);
-    if (listener_) listener_->walkerSteered(body, input);
+    if (listener()) listener()->walkerSteered(body, input);
 }
 
 bool Feed::answerPopup(int button, uint64_t id) {
     auto* popups = world().findModule<engine::PopupModule>();
-    if (listener_) listener_->answeringPopup(button, id);
+    if (listener()) listener()->answeringPopup(button, id);
     bool answered = popups && popups->answer(button, id);
     gate_.sync();
-    if (listener_) listener_->acted();
+    if (listener()) listener()->acted();
     return answered;
 }
 
 bool Feed::closeAd(bool rewardEarned) {
     auto* ads = world().findModule<engine::AdsTestNetwork>();
-    if (listener_) listener_->closingAd(rewardEarned);
+    if (listener()) listener()->closingAd(rewardEarned);
     bool closed = ads && ads->closeAd(rewardEarned);
     gate_.sync();
-    if (listener_) listener_->acted();
+    if (listener()) listener()->acted();
     return closed;
 }
 
@@ -90,32 +90,27 @@ bool Feed::clickAd() {
 }
 
 void Feed::setMinimised(bool minimised) {
-    if (listener_) listener_->minimising(minimised);
     gate_.setMinimised(minimised);
-    if (listener_) listener_->acted();
 }
 
 uint64_t Feed::ask(std::string title, std::string message, std::vector<std::string> buttons,
                    std::function<void(int)> answered) {
-    if (listener_) listener_->asking(title, message, buttons);
-    uint64_t id = world().module<engine::PopupModule>().ask(std::move(title), std::move(message),
-                                                            std::move(buttons), [this, answered](int button) {
-                                                                if (listener_)
-                                                                    listener_->frontEndAnswering(true);
-                                                                if (answered) answered(button);
-                                                                if (listener_)
-                                                                    listener_->frontEndAnswering(false);
-                                                            });
+    if (listener()) listener()->asking(title, message, buttons);
+    // The gate outlives a feed of the moment (a script's, the controls' own).
+    FrontEndGate* gate = &gate_;
+    uint64_t id = world().module<engine::PopupModule>().ask(
+        std::move(title), std::move(message), std::move(buttons), [gate, answered](int button) {
+            if (gate->listener()) gate->listener()->frontEndAnswering(true);
+            if (answered) answered(button);
+            if (gate->listener()) gate->listener()->frontEndAnswering(false);
+        });
     gate_.sync();
-    if (listener_) listener_->acted();
+    if (listener()) listener()->acted();
     return id;
 }
 
 bool Feed::frame(float realDelta) {
-    if (listener_) listener_->frameBegins(realDelta);
-    bool ran = gate_.frame(realDelta);
-    if (listener_) listener_->frameEnded(ran);
-    return ran;
+    return gate_.frame(realDelta);
 }
 
 }  // namespace app

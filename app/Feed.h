@@ -2,8 +2,9 @@
 // What a front end does to the game, besides engine::Input (whose injections go to its own
 // observer): presses and choices on the interface model, the joystick, car controls and walking
 // body it steers, popup answers, closing ads, minimising, and every frame with its time. The
-// window and the headless runner (its scripts and replays) all act through one Feed, so a
-// listener sees all of it (the replay recorder) and a replay acts again through the same calls.
+// window and the headless runner (its scripts, the controls and replays) act through Feeds on the
+// front end's one gate, whose listener (the replay recorder) sees all of it; a replay acts again
+// through the same calls.
 //
 // Presses, choices, popup answers, ad closes and minimising are reported before they happen (they
 // may run game code, whose effects belong after them), and each is followed by the app-state report
@@ -65,8 +66,8 @@ public:
 
     FrontEndGate& gate() { return gate_; }
     engine::World& world() { return gate_.world(); }
-    // Not owned; null for none.
-    void setListener(FeedListener* listener) { listener_ = listener; }
+    // The gate's listener (FrontEndGate::setListener): every feed on a gate tells the same one.
+    void setListener(FeedListener* listener) { gate_.setListener(listener); }
 
     // Clicks the button; false when it cannot be pressed now.
     bool press(engine::Button& button);
@@ -86,13 +87,14 @@ public:
     // Asks the front end's own question; answered gets the button. Its id.
     uint64_t ask(std::string title, std::string message, std::vector<std::string> buttons,
                  std::function<void(int)> answered);
-    // One front-end frame through the gate (FrontEndGate::frame); whether the world ran.
+    // Through the gate, which tells the listener (FrontEndGate::setMinimised, frame).
     bool frame(float realDelta);
     void sync() { gate_.sync(); }
 
 private:
+    FeedListener* listener() const { return gate_.listener(); }
+
     FrontEndGate& gate_;
-    FeedListener* listener_ = nullptr;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/FrontEndGate.h"
 
+#include "app/Feed.h"
+
 #include "platform/AdsSdk.h"
 #include "platform/World.h"
 
@@ -11,8 +13,10 @@ bool FrontEndGate::adOpen() const {
 }
 
 void FrontEndGate::setMinimised(bool minimised) {
+    if (listener_) listener_->minimising(minimised);
     minimised_ = minimised;
     sync();
+    if (listener_) listener_->acted();
 }
 
 void FrontEndGate::sync() {
@@ -23,16 +27,18 @@ void FrontEndGate::sync() {
 }
 
 bool FrontEndGate::frame(float realDelta) {
+    if (listener_) listener_->frameBegins(realDelta);
     sync();
-    if (holding()) {
+    bool held = holding();
+    if (held) {
         ++heldFrames_;
-        if (observer_) observer_(realDelta, true);
-        return false;
+    } else {
+        world_.frame(realDelta);
+        sync();
     }
-    world_.frame(realDelta);
-    sync();
-    if (observer_) observer_(realDelta, false);
-    return true;
+    if (observer_) observer_(realDelta, held);
+    if (listener_) listener_->frameEnded(!held);
+    return !held;
 }
 
 }  // namespace app

@@ -17,6 +17,8 @@ class World;
 
 namespace app {
 
+class FeedListener;
+
 class FrontEndGate {
 public:
     explicit FrontEndGate(engine::World& world) : world_(world) {}
@@ -50,8 +52,15 @@ public:
         observer_ = std::move(observer);
     }
 
+    // Told of every frame and minimise here and of every action of each Feed on this gate
+    // (app/Feed.h), so a listener (the replay recorder) misses nothing whichever path a front end
+    // takes. Not owned; null for none.
+    void setListener(FeedListener* listener) { listener_ = listener; }
+    FeedListener* listener() const { return listener_; }
+
 private:
     engine::World& world_;
+    FeedListener* listener_ = nullptr;
     bool minimised_ = false;
     bool reportedAway_ = false;  // the last report was Background
     uint64_t heldFrames_ = 0;

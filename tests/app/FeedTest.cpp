@@ -32,6 +32,11 @@ struct Journal : app::FeedListener {
     }
     void closingAd(bool reward) override { lines.push_back(reward ? "close ad, rewarded" : "close ad"); }
     void minimising(bool on) override { lines.push_back(on ? "minimise" : "restore"); }
+    void asking(const std::string& title, const std::string&,
+                const std::vector<std::string>& buttons) override {
+        lines.push_back("ask " + title + " " + std::to_string(buttons.size()));
+    }
+    void frontEndAnswering(bool running) override { lines.push_back(running ? "front end" : "game"); }
     void acted() override { lines.push_back("acted"); }
     void frameBegins(float) override { lines.push_back("frame"); }
     void frameEnded(bool ran) override { lines.push_back(ran ? "ran" : "held"); }
@@ -118,9 +123,36 @@ TEST_F(FeedWorld, ActionsAreToldBeforeTheyRunAndWhatTheyOpenIsReportedAtOnce) {
     EXPECT_EQ(journal.take(),
               (Lines{"close ad", "acted", "close ad, rewarded", "acted", "popup 0 0", "acted", "minimise",
                      "acted", "frame", "held", "restore", "acted", "frame", "ran"}));
+
+    // The front end's own question: told with its texts; the front end's answer code is marked off.
+    uint64_t id = feed.ask("Quit?", "Leave?", {"Yes", "No"},
+                           [&](int b) { journal.lines.push_back("answered " + std::to_string(b)); });
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(feed.answerPopup(1, id));
+    EXPECT_EQ(journal.take(), (Lines{"ask Quit? 2", "acted", "popup 1 " + std::to_string(id), "front end",
+                                     "answered 1", "game", "acted"}));
+
     button.interactable = false;
     EXPECT_FALSE(feed.press(button));
     EXPECT_EQ(journal.take(), (Lines{"press ShowAd", "acted"}))
         << "told even when refused: a replay is refused alike";
     AppStateNotifier::unsubscribe(sub);
+}
+
+TEST_F(FeedWorld, EveryFeedOnAGateAndTheGateItselfTellTheGatesListener) {
+    SceneObject& object = world->createObject("Go");
+    Button& button = object.addComponent<Button>();
+    FrontEndGate gate(*world);
+    Feed recorded(gate);
+    recorded.setListener(&journal);
+    Feed ofTheMoment(gate);  // as the controls or a script make their own
+    ofTheMoment.press(button);
+    gate.frame(1.0f / 60);
+    gate.setMinimised(true);
+    gate.setMinimised(false);
+    EXPECT_EQ(journal.take(),
+              (Lines{"press Go", "acted", "frame", "ran", "minimise", "acted", "restore", "acted"}));
+    gate.setListener(nullptr);
+    ofTheMoment.press(button);
+    EXPECT_TRUE(journal.take().empty());
 }

@@ -169,6 +169,57 @@ TEST(Replay, ARunWhoseHostAnswersAPopupAndOpensALinkReplays) {
     EXPECT_NE(out.find("splash.rep: 900 frames; ended in the recorded state"), std::string::npos) << out;
 }
 
+// What the keyboard and a gamepad do reaches the game through the controls, and the recording
+// with it: the menus by the pad's focus, walking by the stick and held keys, the pad pulled out
+// while its stick is held, and the front end's own "Quit?" asked by back and answered by Enter.
+TEST(Replay, KeysAPadAndTheQuitQuestionReplayToTheSameState) {
+    struct Case {
+        const char* name;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"pad", R"({"until": {"scene": "Main Menu"}, "timeout": 8}, {"wait": 0.5},
+            {"pad": "b"}, {"pad": "dpdown"}, {"pad": "a"},
+            {"until": {"scene": "Character Selecton"}, "timeout": 6}, {"wait": 0.6},
+            {"padHold": {"leftStick": [0.9, 0], "seconds": 0.1}}, {"pad": "a"},
+            {"until": {"scene": "LevelSelection"}, "timeout": 6}, {"wait": 1.5},
+            {"pad": "a"}, {"expect": {"adOpen": true}}, {"pad": "b"},
+            {"until": {"scene": "GamePlay"}, "timeout": 6}, {"wait": 0.5}, {"pad": "b"},
+            {"until": {"active": "HUD/JoystickBase"}, "timeout": 2},
+            {"padHold": {"leftStick": [-1, 0.3], "rightStick": [0.5, 0], "seconds": 0.8}},
+            {"hold": {"keys": ["w", "d"], "seconds": 0.6}},
+            {"padHold": {"leftStick": [0, -1], "buttons": ["a"], "seconds": 0.3}}, {"padConnected": false},
+            {"wait": 0.5}, {"padConnected": true}, {"pad": "start"}, {"wait": 0.5})"},
+        {"quit", R"({"until": {"scene": "Main Menu"}, "timeout": 8}, {"wait": 0.5}, {"press": "UI/FreeCash"},
+            {"key": "escape"}, {"key": "escape"}, {"expect": {"log": "Native popup: \"Quit?\""}},
+            {"key": "return"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto rec = dir.path / "rec", rep = dir.path / "rep";
+        std::filesystem::create_directories(rec);
+        std::ofstream(dir.path / "steps.json") << "{\"steps\": [" << c.steps << "]}";
+        auto file = (dir.path / "run.rep").string();
+        std::string out;
+        ASSERT_EQ(runCommand(nanaday() + " --headless --save-dir " + rec.string() + " --script " +
+                                 (dir.path / "steps.json").string() + " --record " + file + " --digest",
+                             out),
+                  0)
+            << out;
+        ASSERT_NE(out.find("all held"), std::string::npos) << out;
+        std::string recorded = digestIn(out);
+        ASSERT_EQ(runCommand(nanaday() + " --headless --replay " + file + " --save-dir " + rep.string() +
+                                 " --digest",
+                             out),
+                  0)
+            << out;
+        EXPECT_EQ(digestIn(out), recorded);
+        EXPECT_NE(out.find("; ended in the recorded state"), std::string::npos) << out;
+        EXPECT_EQ(readText(rep / "settings.json"), readText(rec / "settings.json"));
+    }
+}
+
 TEST(Replay, AFileThatCannotBePlayedWholeIsRefusedAndNothingPlays) {
     TempDir dir;
     std::string out;
