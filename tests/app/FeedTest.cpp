@@ -31,6 +31,7 @@ struct Journal : app::FeedListener {
         lines.push_back("popup " + std::to_string(b) + " " + std::to_string(id));
     }
     void closingAd(bool reward) override { lines.push_back(reward ? "close ad, rewarded" : "close ad"); }
+    void clickingAd() override { lines.push_back("click ad"); }
     void minimising(bool on) override { lines.push_back(on ? "minimise" : "restore"); }
     void asking(const std::string& title, const std::string&,
                 const std::vector<std::string>& buttons) override {
