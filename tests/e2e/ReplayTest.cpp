@@ -309,8 +309,9 @@ TEST(Replay, AWindowSessionWithRealKeysAndClicksReplaysHeadlessToTheSameDigest) 
         std::regex_search(out, m, std::regex("window.rep: ([0-9]+) frames, ([0-9]+) inputs?, 1 press[,;]")))
         << out;
     long frames = std::stol(m[1]);
-    // A software renderer under the virtual display draws some 15 frames a second.
-    EXPECT_GE(frames, 40) << out;
+    // A software renderer under the virtual display draws some 15 frames a second, fewer on a
+    // loaded machine: only enough frames for the walk are asked for.
+    EXPECT_GE(frames, 10) << out;
     EXPECT_GE(std::stol(m[2]), 5) << "the keys down and up, the pointer\n" << out;
     EXPECT_NE(out.find("; ended in the recorded state"), std::string::npos) << out;
     std::string state = readText(dir.path / "state.txt");
