@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "app/render/Gl.h"
 #include "platform/Log.h"
@@ -123,14 +124,23 @@ void Fonts::upload() {
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The interface's shader multiplies by all four channels: white, with the coverage as alpha.
+#if defined(__EMSCRIPTEN__) || defined(NANADAY_GLES3)
+    // WebGL 2 has no texture swizzle: the atlas goes up as white pixels with the coverage as
+    // alpha, four times the bytes.
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) rgba[i * 4 + 3] = pixels[i];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
+    // One byte a texel, shown as white with that byte as alpha.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // The interface's shader multiplies by all four channels: white, with the coverage as alpha.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     texture_ = t;
     atlas->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(t)));
     atlas->ClearTexData();
