@@ -39,6 +39,7 @@ constexpr float kStickDeadZone = 0.2f;
 constexpr float kTriggerDeadZone = 0.05f;
 constexpr float kFlickOn = 0.6f, kFlickOff = 0.4f;  // a stick flick moves the focus
 constexpr float kRepeatFirst = 0.4f, kRepeatNext = 0.15f;
+constexpr float kPressFlash = 0.15f;  // seconds a key's press shows on its button
 // Full right stick turns the walking camera by this many mouse pixels a second (the rig turns 0.15
 // degrees per pixel: about 120 degrees a second).
 constexpr float kLookPixelsPerSecond = 800.0f;
@@ -603,6 +604,10 @@ bool Controls::press(engine::Button& b) {
         openOptions();
         return true;
     }
+    if (device_ == InputDevice::Keyboard || device_ == InputDevice::Gamepad) {
+        flash_ = engine::Ref<engine::Button>(&b);
+        flashLeft_ = kPressFlash;
+    }
     feed_.press(b);  // and reports an ad it opened
     return true;
 }
@@ -632,6 +637,7 @@ engine::Vec2 Controls::keyVector() const {
 }
 
 void Controls::beforeFrame(float dt) {
+    flashLeft_ = std::max(0.0f, flashLeft_ - dt);
     if (!gameKeys_.empty() && !keysReachGame()) releaseGameKeys();
     if (openList_ && !openList_->isActiveAndEnabled()) openList_.reset();
     if (pad_ || repeating_) padRepeat(dt);

@@ -152,6 +152,9 @@ public:
     engine::SceneObject* shownFocus();
     // The button a pointer holds down now (drawn pressed until it is let go).
     engine::Button* pointerPressed() const;
+    // The button a key or pad button pressed a moment ago (drawn pressed for that moment, so the
+    // player sees what the key did).
+    engine::Button* keyPressed() const { return flashLeft_ > 0 ? flash_.get() : nullptr; }
     engine::Dropdown* openList() const { return openList_.get(); }
     int listHighlight() const { return listHighlight_; }
     // The focused button of a popup (by the popup's id).
@@ -233,6 +236,8 @@ private:
     bool lookHeld_ = false;                       // this layer holds the middle mouse button
     bool realMiddle_ = false;                     // the mouse's own middle button is down
     engine::Vec2 lookFromPointers_{0, 0};         // finger movement since the last frame
+    engine::Ref<engine::Button> flash_;           // pressed by a key or the pad ...
+    float flashLeft_ = 0;                         // ... and drawn pressed this much longer
 };
 
 }  // namespace app

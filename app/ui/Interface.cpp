@@ -409,8 +409,9 @@ void Interface::button(engine::SceneObject&, const engine::ScreenRect& r, const 
                        const engine::Button& b, float scale, float alpha) {
     // Under the controls a finger holds its button pressed wherever it slides; a mouse shows the
     // press only while over it (a release elsewhere presses nothing).
-    bool heldOver = pressedButton_.get() == &b &&
-                    (hovered_ == &b || (controls_ && controls_->lastDevice() != InputDevice::Mouse));
+    bool heldOver = (pressedButton_.get() == &b &&
+                     (hovered_ == &b || (controls_ && controls_->lastDevice() != InputDevice::Mouse))) ||
+                    (controls_ && controls_->keyPressed() == &b);
     ButtonState state = !b.isPressable()                                             ? ButtonState::Disabled
                         : heldOver                                                   ? ButtonState::Pressed
                         : (hovered_ == &b && !pointer_.down) || focused_ == current_ ? ButtonState::Hover

@@ -421,6 +421,13 @@ TEST_F(ControlsTest, TheInterfaceDrawsTheFocusTheKeysOfTheButtonsAndTakesNoPress
     d = draw();
     EXPECT_NE(d.text("Y", &driveButton), nullptr) << "and its pad button once the pad is used";
     EXPECT_EQ(d.text("F", &driveButton), nullptr);
+    pad(app::PadButton::Y);
+    draw();
+    EXPECT_EQ(ui.stateOf(*driveButton.getComponent<Button>()), app::ui::ButtonState::Pressed)
+        << "the button the pad pressed shows the press for a moment";
+    frame(12);
+    draw();
+    EXPECT_NE(ui.stateOf(*driveButton.getComponent<Button>()), app::ui::ButtonState::Pressed);
 
     // A finger presses through the controls; the interface draws the press and adds none.
     Vec2 c{drive.x + drive.width / 2, drive.y + drive.height / 2};
@@ -433,7 +440,7 @@ TEST_F(ControlsTest, TheInterfaceDrawsTheFocusTheKeysOfTheButtonsAndTakesNoPress
     released.position = c;
     released.released = true;
     draw(released);
-    EXPECT_EQ(presses["HUD/Drive"], 1) << "one press, by the controls";
+    EXPECT_EQ(presses["HUD/Drive"], 2) << "one press by the pad, one by the finger, none by the interface";
     EXPECT_EQ(ui.stateOf(*driveButton.getComponent<Button>()), app::ui::ButtonState::Normal);
 }
 
