@@ -72,8 +72,8 @@ TEST(Golden, TheWholeDayEndsInTheCommittedStateEveryTime) {
         auto a = lines(first), b = lines(second);
         size_t i = 0;
         while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-        FAIL() << "Two runs of the whole day ended in different states: the game is not deterministic. First "
-                  "difference, line "
+        FAIL() << "Two runs of the whole day ended in different states: the game is not deterministic, and "
+                  "regenerating the golden file cannot help (it checks the same). First difference, line "
                << i + 1 << " of the world's state:\n  first:  " << (i < a.size() ? a[i] : "(end)")
                << "\n  second: " << (i < b.size() ? b[i] : "(end)");
     }
@@ -131,7 +131,15 @@ TEST(Golden, TheWholeDayEndsInTheCommittedStateEveryTime) {
         << (committed.empty() ? std::string("missing") : committed.front()) << ", now " << now.front()
         << ").\n  changed sections: " << list(changed) << "\n  new sections: " << list(added)
         << "\n  sections gone: " << list(gone) << "\nThis run's whole state is in " << kept.string()
-        << " (diff it against the same file from before the change).\nIf the change is deliberate (scenes, "
-           "the world, a component's fields, the script), regenerate the file and commit it:\n  "
-        << kRegenerate;
+        << ".\n\nRegenerate only when the day is meant to end elsewhere now: your change edits a scene or "
+           "prefab (tools/scenegen/), a component's reflected fields, the game's logic or "
+           "tests/e2e/scripts/whole_day.json, or you rebased onto a main where someone else did. Then, in "
+           "this build tree:\n  "
+        << kRegenerate
+        << "\nand commit tests/e2e/golden/whole_day.txt with the change.\n\nDo not regenerate when the "
+           "change should leave the world alone (rendering, sound, the window, tests, docs) or a section "
+           "moved that it should not touch: find why first. The state before the change, from a build of "
+           "the commit before it:\n  build/default/app/nanaday --headless --save-dir $(mktemp -d) --script "
+           "tests/e2e/scripts/whole_day.json --world-state before.txt\nthen diff before.txt "
+        << kept.string() << ".";
 }
