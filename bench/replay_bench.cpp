@@ -6,6 +6,12 @@
 // BM_RecorderFrame: the recorder's own work for such a frame alone (the frame, the steering, the
 //   screen check, a checkpoint every Recorder::kCheckpointFrames frames), without the world's
 //   frame. Goal: at most 1 % of a headless frame.
+// BM_MissionFrameControls/<recorded>: the window's way: the pad's left stick turned a little every
+//   frame and the mouse moved (position and movement, as SDL reports it) through the player's
+//   controls, which move the on-screen joystick, then the frame; without (0) and with (1) a
+//   recorder.
+// BM_RecorderControlsFrame: the recorder's own work for such a frame: the two mouse events, the
+//   joystick's move, the frame, a checkpoint every Recorder::kCheckpointFrames frames.
 // BM_QuickDigest, BM_Digest: the checkpoint's digest and the full digest of that world.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +21,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/Controls.h"
 #include "app/Feed.h"
 #include "app/FrontEndGate.h"
 #include "app/Recorder.h"
@@ -22,7 +29,9 @@
 #include "game/RegisterAll.h"
 #include "mission/GameManager.h"
 #include "platform/Digest.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Ui.h"
 #include "platform/WalkingBody.h"
 #include "platform/World.h"
 
@@ -118,6 +127,56 @@ void BM_RecorderFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecorderFrame)->Unit(benchmark::kNanosecond);
+
+void BM_MissionFrameControls(benchmark::State& state) {
+    Mission m(state.range(0) != 0);
+    if (!m.ok()) {
+        state.SkipWithError("the level did not settle");
+        return;
+    }
+    app::Controls controls(*m.feed);
+    controls.padConnected(0, "Bench pad");
+    const auto circle = walkInCircles();
+    uint64_t n = 0;
+    for (auto _ : state) {
+        Vec2 d = circle[n++ % circle.size()];
+        controls.padAxis(app::PadAxis::LeftX, d.x);
+        controls.padAxis(app::PadAxis::LeftY, d.y);
+        Input::setMousePosition({640 + 100 * d.x, 360 + 100 * d.y});
+        Input::moveMouse({d.x, d.y});
+        controls.beforeFrame(kFrame);
+        m.feed->frame(kFrame);
+    }
+    Input::reset();
+}
+BENCHMARK(BM_MissionFrameControls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RecorderControlsFrame(benchmark::State& state) {
+    Mission m(true);
+    SceneObject* knob = m.world ? m.world->findByPath("HUD/JoystickBase/Joystick") : nullptr;
+    Joystick* stick = knob ? knob->getComponent<Joystick>() : nullptr;
+    if (!m.ok() || !stick) {
+        state.SkipWithError("the level did not settle");
+        return;
+    }
+    const auto circle = walkInCircles();
+    uint64_t n = 0;
+    InputEvent position, move;
+    position.kind = InputEvent::Kind::MousePosition;
+    move.kind = InputEvent::Kind::MouseMove;
+    for (auto _ : state) {
+        Vec2 d = circle[n++ % circle.size()];
+        position.position = {640 + 100 * d.x, 360 + 100 * d.y};
+        move.position = d;
+        Input::inject(position);
+        Input::inject(move);
+        m.recorder->stickDragged(*stick, d);
+        m.recorder->frameBegins(kFrame);
+        m.recorder->frameEnded(true);
+    }
+    Input::reset();
+}
+BENCHMARK(BM_RecorderControlsFrame)->Unit(benchmark::kNanosecond);
 
 void BM_QuickDigest(benchmark::State& state) {
     Mission m(false);

@@ -31,8 +31,9 @@ enum class CursorLockMode { None, Locked, Confined };
 
 // One injected input, as the inject functions below take it. A front end or a replay can hand it
 // over whole (Input::inject), and the injection observer sees every one, whichever way it came: a
-// recorder needs no list of the front ends' input paths. A new kind of input (a gamepad) is a new
-// kind here, its inject function building the event, and its case in Input::inject.
+// recorder needs no list of the front ends' input paths. A new kind of input is a new kind here,
+// its inject function building the event, and its case in Input::inject. (The gamepad is not one:
+// the front end's controls turn it into presses, steering and keys.)
 struct InputEvent {
     enum class Kind : uint8_t {
         KeyDown,
@@ -85,9 +86,11 @@ public:
 
     // ---- key map
     static void setButtonKeys(const std::string& button, std::vector<std::string> keys);
-    static void setAxisKeys(const std::string& axis, std::vector<std::string> negative, std::vector<std::string> positive);
-    // {"buttons": {"Fire2": ["left alt", "mouse 1"]}, "axes": {"Horizontal": {"negative": ["a"], "positive": ["d"]}}}
-    // Entries replace those of the same name. False, with an error naming label and entry, on bad data.
+    static void setAxisKeys(const std::string& axis, std::vector<std::string> negative,
+                            std::vector<std::string> positive);
+    // {"buttons": {"Fire2": ["left alt", "mouse 1"]}, "axes": {"Horizontal": {"negative": ["a"], "positive":
+    // ["d"]}}} Entries replace those of the same name. False, with an error naming label and entry, on bad
+    // data.
     static bool loadKeyMap(const nlohmann::json& doc, const std::string& label);
     static void resetKeyMap();
 
