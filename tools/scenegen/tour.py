@@ -118,7 +118,7 @@ WORLD = [
     place("maid", 1, [8.4, 1.6, 4.3], [9, 1.05, 6.3]),
     place("children-asleep", 0, [-7.5, 2.6, 3.5], [-9.5, 0.5, 5.5], wait=0.5),
     place("children-at-the-table", 3, [10.5, 2.2, -1.0], [8.2, 0.8, -3.6]),
-    place("children-at-the-desk", 12, [-4.4, 2.2, 3.8], [-6.6, 0.8, 1.6], wait=1),
+    place("children-at-the-desk", 12, [-5.5, 2.0, 3.9], [-6.6, 0.8, 1.5], wait=1),
     place("family-on-the-sofa", 11, [-0.2, 2.0, -6.0], [-0.2, 0.7, -2.8]),
     # Drawn for a while, so that the draw-time pose has eased her into the seat.
     dict(close_up("car-nana-at-the-wheel", 6, "Car/Seat", [2.8, 1.8, 1.0], SEATED), frames=40),
