@@ -774,12 +774,13 @@ void Controls::closeOptions() {
 void Controls::optionsChanged(const PlayerOptions& values) {
     store_.set(values);
     menu_.setValues(values);
-    if (apply_) apply_(values);
+    if (apply_) apply_(values), feed_.volumes(values.masterVolume, values.musicVolume);
 }
 
 void Controls::setOptionsApplier(std::function<void(const PlayerOptions&)> apply) {
     apply_ = std::move(apply);
-    if (apply_) apply_(store_.values());
+    if (apply_)
+        apply_(store_.values()), feed_.volumes(store_.values().masterVolume, store_.values().musicVolume);
 }
 
 }  // namespace app

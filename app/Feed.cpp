@@ -89,6 +89,10 @@ bool Feed::clickAd() {
     return clicked;
 }
 
+void Feed::volumes(int master, int music) {
+    if (listener()) listener()->volumesSet(master, music);
+}
+
 void Feed::setMinimised(bool minimised) {
     gate_.setMinimised(minimised);
 }

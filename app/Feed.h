@@ -45,6 +45,8 @@ public:
     virtual void answeringPopup(int button, uint64_t id) = 0;
     virtual void closingAd(bool rewardEarned) = 0;
     virtual void clickingAd() = 0;
+    // The player's volumes (percent) as the front end now mixes the game's sound; no game code.
+    virtual void volumesSet(int master, int music) { (void)master, (void)music; }
     virtual void minimising(bool minimised) = 0;
     // A question of the front end's own (engine::PopupModule::ask).
     virtual void asking(const std::string& title, const std::string& message,
@@ -83,6 +85,9 @@ public:
     bool closeAd(bool rewardEarned = true);
     // A click on the open full-screen ad; false when none is open.
     bool clickAd();
+    // The player's volumes reached the front end's mix (the controls' options): told, so that a
+    // replay's mix is the recording's.
+    void volumes(int master, int music);
     void setMinimised(bool minimised);
     // Asks the front end's own question; answered gets the button. Its id.
     uint64_t ask(std::string title, std::string message, std::vector<std::string> buttons,

@@ -261,6 +261,13 @@ void Recorder::clickingAd() {
     log_.arm(true);
 }
 
+void Recorder::volumesSet(int master, int music) {
+    if (volumes_ == std::pair(master, music)) return;
+    volumes_ = std::pair(master, music);
+    action(ReplayTag::Volumes, static_cast<uint64_t>(std::max(master, 0)),
+           static_cast<uint64_t>(std::max(music, 0)));
+}
+
 void Recorder::minimising(bool minimised) {
     action(ReplayTag::Minimise, minimised ? 1 : 0);
     log_.arm(true);

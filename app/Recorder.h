@@ -106,6 +106,7 @@ public:
     void answeringPopup(int button, uint64_t id) override;
     void closingAd(bool rewardEarned) override;
     void clickingAd() override;
+    void volumesSet(int master, int music) override;
     void minimising(bool minimised) override;
     void asking(const std::string& title, const std::string& message,
                 const std::vector<std::string>& buttons) override;
@@ -140,6 +141,7 @@ private:
     bool haveDelta_ = false;
     uint32_t lastDelta_ = 0;
     int screenWidth_ = -1, screenHeight_ = -1;
+    std::optional<std::pair<int, int>> volumes_;  // the last told
     std::map<std::vector<uint32_t>, uint64_t> targets_;
     struct Cached {
         engine::Ref<engine::SceneObject> object;

@@ -81,6 +81,7 @@ public:
     Seen seen;
     GameLogCounter log;
     ReplayHost* host = nullptr;
+    audio::GameAudio* sound = nullptr;  // the replay's mix, when it makes one
 
     // ---- the host's questions
     engine::NetworkReachability network() {
@@ -261,6 +262,9 @@ public:
                 log.arm(false);
                 return;
             }
+            case ReplayTag::Volumes:
+                if (sound) sound->setPlayerVolumes(float(e.n[0]) / 100.0f, float(e.n[1]) / 100.0f);
+                return;
             case ReplayTag::Screen:
                 host->width = static_cast<int>(e.n[0]);
                 host->height = static_cast<int>(e.n[1]);
@@ -458,6 +462,7 @@ int runReplay(const Options& options, const std::filesystem::path& exe) {
             return 2;
         }
         gate.setFrameObserver([&sound](float dt, bool held) { sound->afterFrame(dt, held); });
+        replayer.sound = sound.get();
     }
     ReplayEvent e;
     while (!stopRequested() && cursor.next(e)) {

@@ -57,6 +57,7 @@ const EventRow kEvents[] = {
     {ReplayTag::Screen, "screen", "uu"},
     {ReplayTag::Ask, "question", "t"},
     {ReplayTag::ClickAd, "click ad", ""},
+    {ReplayTag::Volumes, "player volumes", "uu"},
     {ReplayTag::Network, "network", "u", true},
     {ReplayTag::Clock, "clock", "s", true},
     {ReplayTag::HostPopup, "host popup answer", "s", true},

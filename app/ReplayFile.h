@@ -70,6 +70,7 @@ enum class ReplayTag : uint8_t {
     Screen = 0x33,        // u u: the host's screen size from the next frame on
     Ask = 0x34,           // t: the front end's own question, a JSON array: title, message, buttons
     ClickAd = 0x35,       // a click on the open full-screen ad
+    Volumes = 0x36,       // u u: the player's master and music volumes in percent, as now mixed
     // observations
     Network = 0x40,     // u: the host's reachability answer (engine::NetworkReachability)
     Clock = 0x41,       // s: the host's clock answer, microseconds after the header's clock

@@ -220,6 +220,36 @@ TEST(Replay, KeysAPadAndTheQuitQuestionReplayToTheSameState) {
     }
 }
 
+// The player's volumes (options.json beside the progress) are the front end's, not the game's, but
+// the mix follows them: the recording carries them, so the replay's mix is the recording's.
+TEST(Replay, ThePlayersVolumesReachTheReplaysMix) {
+    TempDir dir;
+    std::ofstream(dir.path / "menu.json") << R"({"steps": [{"until": {"scene": "Main Menu"}, "timeout": 8},
+        {"wait": 2}]})";
+    auto run = [&](const std::string& name, const char* options, const std::string& extra) {
+        auto save = dir.path / name;
+        std::filesystem::create_directories(save);
+        if (options)
+            std::ofstream(save / "options.json")
+                << R"({"format": "nanaday-options", "version": 1, "values": )" << options << "}";
+        std::string out;
+        EXPECT_EQ(runCommand(nanaday() + " --headless --save-dir " + save.string() + " --audio-out " +
+                                 (save / "mix.wav").string() + " " + extra,
+                             out),
+                  0)
+            << out;
+        return readText(save / "mix.wav");
+    };
+    std::string script = "--script " + (dir.path / "menu.json").string();
+    std::string quiet = run("quiet", R"({"masterVolume": 60, "musicVolume": 30})",
+                            script + " --record " + (dir.path / "quiet.rep").string());
+    std::string loud = run("loud", nullptr, script);
+    ASSERT_GT(quiet.size(), 1000u);
+    EXPECT_NE(quiet, loud) << "the volumes change the mix";
+    EXPECT_TRUE(run("replayed", nullptr, "--replay " + (dir.path / "quiet.rep").string()) == quiet)
+        << "the replay mixes at the recorded volumes";
+}
+
 TEST(Replay, AFileThatCannotBePlayedWholeIsRefusedAndNothingPlays) {
     TempDir dir;
     std::string out;
