@@ -225,3 +225,43 @@ TEST_F(DriveWithKeysOrPad, AGamepadAloneDoesTheSame) {
         Steps{})
         << "the left trigger brakes and Y gets her out";
 }
+
+// The same layer in the real window: SDL's key events under a virtual X server open the options
+// overlay with F1, turn the master volume down with Left, close it with Escape, and then Escape
+// asks "Quit?" on the main menu and Enter ends the game, the options and the progress written.
+TEST(WindowKeys, OpenTheOptionsChangeAVolumeAndQuitFromTheMenu) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    testing_support::TempDir dir;
+    // Rated already: no rating question comes up to take the keys.
+    std::ofstream(dir.path / "settings.json")
+        << R"({"format": "nanaday-settings", "version": 1, "values": {"MGRU": 1, "Cash": 50}})";
+    std::ofstream(dir.path / "session.sh")
+        << "#!/bin/sh\n"
+        << "\"$1\" --scene \"Main Menu\" --antialiasing off --save-dir \"$2\" > \"$2/window.out\" 2>&1 &\n"
+        << "game=$!\n"
+        << "xdotool search --sync --name \"Nana's Day\" > /dev/null\n"
+        << "sleep 2\n"
+        << "xdotool mousemove 640 40; sleep 0.2\n"
+        << "for k in F1 Left Left Escape Escape Return; do xdotool key $k; sleep 0.7; done\n"
+        << "for i in 1 2 3 4 5 6 7 8 9 10; do kill -0 $game 2>/dev/null || break; sleep 1; done\n"
+        << "kill -TERM $game 2>/dev/null; wait $game; echo $? > \"$2/status\"\n";
+    std::string out;
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' sh " +
+                      (dir.path / "session.sh").string() + " " + std::string(NANADAY_TEST_BINARY_DIR) +
+                      "/app/nanaday " + dir.path.string();
+    ASSERT_EQ(testing_support::runCommand(cmd, out), 0) << out;
+    std::ifstream log(dir.path / "window.out");
+    std::string window((std::istreambuf_iterator<char>(log)), {});
+    std::ifstream status(dir.path / "status");
+    std::string code((std::istreambuf_iterator<char>(status)), {});
+    EXPECT_EQ(code, "0\n") << "the player's quit ends the game by itself, cleanly\n" << window;
+    EXPECT_NE(window.find("Native popup: \"Quit?\""), std::string::npos) << window;
+    EXPECT_NE(window.find("The player quit the game"), std::string::npos) << window;
+    std::ifstream options(dir.path / "options.json");
+    std::string text((std::istreambuf_iterator<char>(options)), {});
+    EXPECT_NE(text.find("\"masterVolume\": 80"), std::string::npos) << text << "\n" << window;
+    std::ifstream settings(dir.path / "settings.json");
+    std::string stored((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(stored.find("\"Cash\": 50"), std::string::npos) << stored;
+}
