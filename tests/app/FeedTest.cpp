@@ -93,7 +93,7 @@ TEST_F(FeedWorld, SteeringIsToldOnlyWhenItChangesWhatTheComponentHolds) {
 }
 
 TEST_F(FeedWorld, ActionsAreToldBeforeTheyRunAndWhatTheyOpenIsReportedAtOnce) {
-    auto [svc, facade] = startAds();
+    AdmobScript* svc = startAds().first;
     std::vector<AppState> reports;
     int sub = AppStateNotifier::subscribe([&reports](AppState s) { reports.push_back(s); });
     FrontEndGate gate(*world);
