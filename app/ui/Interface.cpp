@@ -355,7 +355,8 @@ void Interface::element(engine::World& world, engine::SceneObject& o, const engi
         bool round = shownImage && isSprite(*shownImage, "ui/circle");
         focusRing(r, round ? std::min(r.width, r.height) / 2 : std::min(16 * scale, r.height / 2), scale);
     }
-    if (controls_ && role && btn->isPressable())
+    // A key's badge only where the key would press this button now: not under a panel or a popup.
+    if (controls_ && role && btn->isPressable() && acceptInput_ && whyNotPressable(world, *btn).empty())
         if (std::string key = controls_->hint(role->role); !key.empty()) keyBadge(r, key, scale);
     if (auto* bar = o.getComponent<engine::ProgressBar>(); bar && bar->isActiveAndEnabled())
         progress(r, *bar, scale, alpha);
@@ -508,8 +509,10 @@ void Interface::carControls(engine::World& world, engine::SceneObject& o, const 
         for (int k = 0; k < 4; ++k)
             held[k] = reachable && pointer_.down && pads[size_t(k)].contains(pointer_.position);
     }
-    const bool pad = controls_ && controls_->lastDevice() == InputDevice::Gamepad;
-    const bool keys = controls_ && controls_->lastDevice() == InputDevice::Keyboard;
+    // Keys on the pads only while they would reach them (nothing over the pads).
+    const bool live = controls_ && acceptInput_ && !controlsCovered(world);
+    const bool pad = live && controls_->lastDevice() == InputDevice::Gamepad;
+    const bool keys = live && controls_->lastDevice() == InputDevice::Keyboard;
     for (int k = 0; k < 4; ++k) {
         const engine::ScreenRect& p = pads[size_t(k)];
         glm::vec4 face = k < 2    ? glm::vec4(0.12f, 0.15f, 0.2f, 0.62f)

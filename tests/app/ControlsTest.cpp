@@ -415,6 +415,9 @@ TEST_F(ControlsTest, TheInterfaceDrawsTheFocusTheKeysOfTheButtonsAndTakesNoPress
     EXPECT_TRUE(ring) << "a ring round the focused choice";
     EXPECT_NE(d.text("F", &driveButton), nullptr) << "the drive button shows its key";
     EXPECT_NE(d.text("Esc", &at("HUD/Pause")), nullptr);
+    at("HUD/Panel").setActive(true);
+    EXPECT_EQ(draw().text("Esc", &at("HUD/Pause")), nullptr) << "no key on a button the panel covers";
+    at("HUD/Panel").setActive(false);
 
     controls->padConnected(3, "Test pad");
     pad(app::PadButton::X);
