@@ -116,9 +116,15 @@ void GameAudio::translate(const engine::AudioCommand& c) {
     send(m);
 }
 
+float GameAudio::sliderGain(float position) {
+    if (!(position > 0)) return 0;  // and not a number
+    float p = std::min(position, 1.0f);
+    return p * p;
+}
+
 void GameAudio::setPlayerVolumes(float master, float music) {
-    master = std::clamp(master, 0.0f, 1.0f);
-    music = std::clamp(music, 0.0f, 1.0f);
+    master = sliderGain(master);
+    music = sliderGain(music);
     if (master == playerMaster_ && music == playerMusic_) return;
     playerMaster_ = master;
     playerMusic_ = music;

@@ -47,10 +47,13 @@ public:
     // and the WAV output renders the frame. `held`: the window is minimised or a full-screen ad is
     // up (no game time passed), so everything holds.
     void afterFrame(float dt, bool held);
-    // The player's own volumes from the options overlay, 0..1: shares of everything (on top of
-    // the game's listener volume, its sound switch) and of the music (on top of its ducking).
-    // Changes slide like the sound switch's.
+    // The player's own volumes from the options overlay, 0..1 as the slider stands: of
+    // everything (on top of the game's listener volume, its sound switch) and of the music (on top
+    // of its ducking). The ear hears level in steps of ratio, so a slider position becomes its
+    // square as a gain: half way is 12 dB down and sounds about half as loud, a tenth is 40 dB
+    // down. Changes slide like the sound switch's.
     void setPlayerVolumes(float master, float music);
+    static float sliderGain(float position);
 
     // Finishes the WAV file; false when it could not be written completely.
     bool finish(std::string& error);

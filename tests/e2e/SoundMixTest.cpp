@@ -180,7 +180,7 @@ TEST(SoundMix, TheMenusSoundSwitchMutesTheMusicAndBringsItBack) {
     EXPECT_GT(levelDb(r.mix, 6.5, 9.0), -35) << "back";
 }
 
-// The player's volumes from the options overlay: half the master volume is 6 dB down, no music
+// The player's volumes from the options overlay: the master slider half way is 12 dB down, no music
 // volume silences the menu's music, and both come back; the menu's sound switch still mutes all.
 TEST(SoundMix, ThePlayersVolumesScaleTheMixAndTheMusic) {
     Session s(0, "Main Menu");
@@ -204,7 +204,7 @@ TEST(SoundMix, ThePlayersVolumesScaleTheMixAndTheMusic) {
     Mix r = s.finish(true);
     engine::SoundListener::setVolume(1);
     double full = levelDb(r.mix, 1.5, 3.0), half = levelDb(r.mix, 4.5, 6.0);
-    EXPECT_NEAR(half, full - 6.02, 1.0) << "full " << full << " dB, half " << half << " dB";
+    EXPECT_NEAR(half, full - 12.04, 1.0) << "full " << full << " dB, half " << half << " dB";
     EXPECT_LT(levelDb(r.mix, 6.5, 9.0), -120) << "the menu has only its music";
     EXPECT_NEAR(levelDb(r.mix, 10.5, 12.0), full, 3.0) << "back";
     EXPECT_LT(levelDb(r.mix, 12.2, 15.0), -120) << "sound off stays off";
@@ -241,7 +241,7 @@ TEST(SoundMix, TheRunnersMixFollowsThePlayersStoredAndChangedVolumes) {
     Sound full = run("full", nullptr), half = run("half", R"({"masterVolume": 50})");
     double fullDb = levelDb(full, 0.5, 2.0), halfDb = levelDb(half, 0.5, 2.0);
     EXPECT_GT(fullDb, -35) << "the menu's music";
-    EXPECT_NEAR(halfDb, fullDb - 6.02, 1.0) << "the stored master volume, from the start";
+    EXPECT_NEAR(halfDb, fullDb - 12.04, 1.0) << "the stored master volume, from the start";
     EXPECT_LT(levelDb(full, 3.0, 4.0), -120) << "the music turned down to nothing";
     EXPECT_LT(levelDb(half, 3.0, 4.0), -120);
 }
