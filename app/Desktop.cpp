@@ -11,7 +11,6 @@
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "app/Feed.h"
 #include "app/FrontEndGate.h"
 #include "app/GameWorld.h"
+#include "app/PngFile.h"
 #include "app/Recorder.h"
 #include "app/Runner.h"
 #include "app/SdlInput.h"
@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr long kWarmFrames = 60;
 
-bool screenshot(const std::string& file, int width, int height) {
+bool screenshot(const std::string& file, int width, int height, std::string& error) {
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -56,7 +56,7 @@ bool screenshot(const std::string& file, int width, int height) {
     for (int y = 0; y < height; ++y)
         std::copy_n(&pixels[size_t(height - 1 - y) * size_t(width) * 3], size_t(width) * 3,
                     &flipped[size_t(y) * size_t(width) * 3]);
-    return stbi_write_png(file.c_str(), width, height, 3, flipped.data(), width * 3) != 0;
+    return writePng(file, width, height, flipped.data(), error);
 }
 
 bool softwareRenderer() {
@@ -278,8 +278,9 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     ++frame;
                     if (frame == kWarmFrames) warm = Clock::now();
                     if (options.frames && frame >= *options.frames) {
-                        if (!options.screenshot.empty() && !screenshot(options.screenshot, w, h)) {
-                            engine::Log::error("Cannot write the screenshot " + options.screenshot);
+                        std::string shotError;
+                        if (!options.screenshot.empty() && !screenshot(options.screenshot, w, h, shotError)) {
+                            engine::Log::error("Cannot write the screenshot: " + shotError);
                             status = 1;
                         }
                         running = false;

@@ -3,7 +3,6 @@
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
-#include <stb_image_write.h>
 
 #include <cfloat>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "app/Controls.h"
 #include "app/FrontEndGate.h"
+#include "app/PngFile.h"
 #include "app/Runner.h"
 #include "app/Script.h"
 #include "app/View.h"
@@ -81,7 +81,7 @@ private:
     int w_ = 0, h_ = 0;
 };
 
-bool writePicture(const std::string& file, unsigned fbo, int w, int h) {
+bool writePicture(const std::string& file, unsigned fbo, int w, int h, std::string& error) {
     std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 3);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -91,7 +91,7 @@ bool writePicture(const std::string& file, unsigned fbo, int w, int h) {
     for (int y = 0; y < h; ++y)
         std::copy_n(&pixels[size_t(h - 1 - y) * size_t(w) * 3], size_t(w) * 3,
                     &flipped[size_t(y) * size_t(w) * 3]);
-    return stbi_write_png(file.c_str(), w, h, 3, flipped.data(), w * 3) != 0;
+    return writePng(file, w, h, flipped.data(), error);
 }
 
 void drawFrame(View& view, engine::World& world, int w, int h, unsigned fbo) {
@@ -273,8 +273,10 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
                 drawFrame(view, world, w, h, fbo);
             }
             std::string file = shot.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-            if (!writePicture((std::filesystem::path(options.tour) / file).string(), fbo, w, h)) {
-                engine::Log::error("Tour: cannot write " + file);
+            std::string pictureError;
+            if (!writePicture((std::filesystem::path(options.tour) / file).string(), fbo, w, h,
+                              pictureError)) {
+                engine::Log::error("Tour: " + pictureError);
                 status = 1;
                 continue;
             }

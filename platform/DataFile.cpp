@@ -70,6 +70,38 @@ std::optional<std::string> readDataFile(const std::filesystem::path& path, size_
     return text;
 }
 
+OutputFile openOutputFile(const std::filesystem::path& path, std::string& error) {
+    // No O_TRUNC here: a device is refused before anything is emptied.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        int err = errno;
+        error = "cannot write " + path.string() + ": " +
+                (err == ENXIO ? std::string("it is a pipe nobody reads (only a regular file is written)")
+                              : std::string(std::strerror(err)));
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "cannot write " + path.string() +
+                ": it is not a regular file (a pipe, socket or device is never written)";
+        return nullptr;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    OutputFile file(::fdopen(fd, "wb"));
+    if (!file) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 int jsonNesting(std::string_view text, int stopAt) {
     int depth = 0, deepest = 0;
     bool inString = false;

@@ -5,7 +5,9 @@
 // exhaust memory or the stack. Every failure is a message naming the file; nothing throws.
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,18 @@ constexpr int kJsonNesting = 1024;               // arrays and objects inside ea
 // missing or unreadable file, anything that is not a regular file, or a larger one.
 std::optional<std::string> readDataFile(const std::filesystem::path& path, size_t maxBytes,
                                         std::string& error);
+
+// A file the player names for the game to write (a recorded mix, a picture): made, or emptied,
+// without ever blocking. Only a regular file is written: a FIFO would hold the game until a reader
+// came (a FIFO with no reader, a device, a socket or a folder is refused). Null, with error
+// "cannot write <path>: <why>", when it cannot be used; an existing file is left untouched then.
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
+OutputFile openOutputFile(const std::filesystem::path& path, std::string& error);
 
 // The deepest nesting of arrays and objects in JSON text (strings are skipped). Stops counting once
 // past `stopAt`.

@@ -145,23 +145,21 @@ int16_t toPcm(float v) {
 }  // namespace
 
 bool readWav(const std::filesystem::path& path, Sound& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot open " + path.string();
-        return false;
-    }
-    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0) {
+    auto text = engine::readDataFile(path, engine::limits::kSceneFileBytes, error);
+    if (!text) return false;
+    const auto* d = reinterpret_cast<const unsigned char*>(text->data());
+    const size_t n = text->size();
+    if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
         error = path.string() + " is not a WAV file";
         return false;
     }
     int format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     size_t pos = 12;
-    while (pos + 8 <= d.size()) {
+    while (pos + 8 <= n) {
         uint32_t size = le32(&d[pos + 4]);
         size_t body = pos + 8;
-        if (size > d.size() - body) size = uint32_t(d.size() - body);
+        if (size > n - body) size = uint32_t(n - body);
         if (std::memcmp(&d[pos], "fmt ", 4) == 0 && size >= 16) {
             format = le16(&d[body]);
             channels = le16(&d[body + 2]);
@@ -208,14 +206,11 @@ WavWriter::~WavWriter() {
 
 bool WavWriter::open(const std::filesystem::path& path, std::string& error) {
     close();
-    file_ = std::fopen(path.string().c_str(), "wb");
-    if (!file_) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
+    file_ = engine::openOutputFile(path, error);
+    if (!file_) return false;
     unsigned char h[44];
     header(h, 2, 0);
-    failed_ = std::fwrite(h, 1, 44, file_) != 44;
+    failed_ = std::fwrite(h, 1, 44, file_.get()) != 44;
     frames_ = 0;
     return true;
 }
@@ -225,7 +220,7 @@ void WavWriter::write(const float* frames, size_t count) {
     buffer_.resize(count * 2);
     for (size_t i = 0; i < count * 2; ++i) buffer_[i] = toPcm(frames[i]);
     // Samples are little-endian in the file, as on every machine we build for.
-    if (std::fwrite(buffer_.data(), sizeof(int16_t), count * 2, file_) != count * 2) failed_ = true;
+    if (std::fwrite(buffer_.data(), sizeof(int16_t), count * 2, file_.get()) != count * 2) failed_ = true;
     frames_ += count;
 }
 
@@ -236,19 +231,17 @@ bool WavWriter::close() {
         bytes = 0xFFFFFFFFull - 36;  // past 4 GB the header can only say "at least"
     unsigned char h[44];
     header(h, 2, uint32_t(bytes));
-    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, 44, file_) == 44;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+    bool ok =
+        !failed_ && std::fseek(file_.get(), 0, SEEK_SET) == 0 && std::fwrite(h, 1, 44, file_.get()) == 44;
+    ok = std::fclose(file_.release()) == 0 && ok;
     failed_ = !ok;
     return ok;
 }
 
 bool writeWav(const std::filesystem::path& path, const Sound& sound, std::string& error) {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path.string();
-        return false;
-    }
+    engine::OutputFile out = engine::openOutputFile(path, error);
+    if (!out) return false;
+    std::FILE* f = out.release();
     std::vector<int16_t> pcm(sound.samples.size());
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = toPcm(sound.samples[i]);
     unsigned char h[44];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/audio/Synth.h"
+#include "platform/DataFile.h"
 
 namespace engine {
 struct SoundClip;
@@ -57,7 +58,8 @@ private:
 };
 
 // ---- WAV files: 16-bit PCM or 32-bit float, one or two channels
-// Reads a WAV file at kSampleRate (other rates are refused). False with a message on error.
+// Reads a WAV file at kSampleRate (other rates are refused). False with a message on error. Only
+// a regular file of at most 64 MB is read (a FIFO or a device never blocks or floods the game).
 bool readWav(const std::filesystem::path& path, Sound& out, std::string& error);
 
 // Writes 16-bit stereo WAV progressively; the header is completed when closed.
@@ -75,7 +77,7 @@ public:
     size_t framesWritten() const { return frames_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    engine::OutputFile file_;
     size_t frames_ = 0;
     bool failed_ = false;
     std::vector<int16_t> buffer_;

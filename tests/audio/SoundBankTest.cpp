@@ -1,6 +1,7 @@
 #include "app/audio/SoundBank.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -150,4 +151,22 @@ TEST(Wav, TheWriterMakesAFileTheReaderReadsAndBadFilesAreRefused) {
     WavWriter w;
     EXPECT_FALSE(w.open(dir.path / "no" / "such" / "dir.wav", error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// A clip's file or the mix's file that is a FIFO or a device neither blocks nor floods the game.
+TEST(Wav, FifosAndDevicesAreRefusedAtOnce) {
+    testing_support::TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path / "fifo.wav").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path / "zero.wav");
+    Sound back;
+    std::string error;
+    for (const char* name : {"fifo.wav", "zero.wav"}) {
+        EXPECT_FALSE(readWav(dir.path / name, back, error)) << name;
+        EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    }
+    WavWriter w;
+    EXPECT_FALSE(w.open(dir.path / "fifo.wav", error));
+    EXPECT_NE(error.find("cannot write " + (dir.path / "fifo.wav").string()), std::string::npos) << error;
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_FALSE(writeWav(dir.path / "zero.wav", back, error));
 }

@@ -1,6 +1,7 @@
 // The sound of real levels: the headless runner's mix (--audio-out) of scripted play, read back
 // and measured against what the game says it played.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -360,6 +361,10 @@ TEST(SoundMix, AHeadlessRunsMixIsTheSameEveryTime) {
     EXPECT_EQ(
         testing_support::runCommand(bin + " --audio-out " + (dir.path / "no" / "dir.wav").string(), out), 2);
     EXPECT_NE(out.find("--audio-out: cannot write"), std::string::npos) << out;
+    // So is a FIFO nobody reads, at once (opening it for writing would wait for a reader for ever).
+    ASSERT_EQ(mkfifo((dir.path / "fifo.wav").c_str(), 0644), 0);
+    EXPECT_EQ(testing_support::runCommand(bin + " --audio-out " + (dir.path / "fifo.wav").string(), out), 2);
+    EXPECT_NE(out.find("it is a pipe nobody reads"), std::string::npos) << out;
 }
 
 // A window without an audio device (SDL's dummy driver here, whatever the machine has) plays on,
