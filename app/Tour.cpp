@@ -316,10 +316,14 @@ int runTour(const Options& options, const std::filesystem::path& exe, View& view
         }
     }
     view.renderer().setSmoothing(smoothing);
-    std::ofstream out(std::filesystem::path(options.tour) / "shots.json");
-    out << index.dump(1) << "\n";
-    if (!out) {
-        engine::Log::error("Tour: cannot write shots.json in " + options.tour);
+    std::string indexError;
+    engine::OutputFile out =
+        engine::openOutputFile(std::filesystem::path(options.tour) / "shots.json", indexError);
+    const std::string indexText = index.dump(1) + "\n";
+    if (!out || std::fwrite(indexText.data(), 1, indexText.size(), out.get()) != indexText.size() ||
+        std::fclose(out.release()) != 0) {
+        engine::Log::error("Tour: " +
+                           (indexError.empty() ? "cannot write shots.json in " + options.tour : indexError));
         status = 1;
     }
     return status;
