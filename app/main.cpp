@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "app/Options.h"
@@ -29,7 +31,10 @@ int run(int argc, char** argv) {
     }
     app::installProcessSignals();
     if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
-        std::cerr << "nanaday: cannot open log file \"" << o.logFile << "\"\n" << app::usage();
+        int err = errno;  // from the open in setFile
+        std::cerr << "nanaday: cannot open log file \"" << o.logFile
+                  << "\": " << (err == ENXIO ? "it is a pipe nobody reads" : std::strerror(err)) << "\n"
+                  << app::usage();
         return 2;
     }
     std::filesystem::path exe = app::executablePath(argc > 0 ? argv[0] : nullptr);

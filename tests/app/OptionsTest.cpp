@@ -141,6 +141,9 @@ TEST(Program, ExitStatusAndMessages) {
     ASSERT_EQ(mkfifo((dir.path / "fifo.json").c_str(), 0644), 0);
     EXPECT_EQ(run("--headless --script " + (dir.path / "fifo.json").string() + save, &out), 2);
     EXPECT_NE(out.find("fifo.json: is not a regular file"), std::string::npos) << out;
+    // So is a log FIFO nobody reads, and the message says why.
+    EXPECT_EQ(run("--headless --frames 1 --log " + (dir.path / "fifo.json").string() + save, &out), 2);
+    EXPECT_NE(out.find("fifo.json\": it is a pipe nobody reads"), std::string::npos) << out;
     EXPECT_EQ(run("--headless --frames 1 --scene Nowhere" + save, &out), 1);
     EXPECT_NE(out.find("Cannot load scene \"Nowhere\""), std::string::npos);
 }
