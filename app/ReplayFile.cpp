@@ -401,9 +401,10 @@ std::string scenesFingerprint(const std::filesystem::path& scenesDir) {
 // ---------------------------------------------------------------- writing
 
 std::unique_ptr<ReplayWriter> ReplayWriter::create(const std::filesystem::path& file, std::string& error) {
-    std::FILE* f = std::fopen(file.c_str(), "wbe");
+    // Never blocks on a FIFO nor writes into a device (the file is closed by this writer).
+    std::FILE* f = engine::openOutputFile(file, error).release();
     if (!f) {
-        error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);
+        error = "cannot write the recording " + error.substr(std::string_view("cannot write ").size());
         return nullptr;
     }
     auto w = std::unique_ptr<ReplayWriter>(new ReplayWriter);

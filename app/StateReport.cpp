@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "mission/GameManager.h"
+#include "platform/DataFile.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -30,14 +32,18 @@ std::string digestLine(const engine::World& world) {
 bool reportState(const engine::World& world, bool digest, const std::string& stateFile) {
     if (digest) std::cout << digestLine(world) << std::endl;
     if (stateFile.empty()) return true;
-    std::ofstream out(stateFile, std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
     engine::WorldDigest d = gameDigest(world);
     out << "digest " << engine::digestHex(d.value) << "\n";
     for (auto& s : d.sections) out << "section " << engine::digestHex(s.hash) << " " << s.name << "\n";
     out << "\n" << engine::describeWorld(world, gameDigestExtras(world));
-    out.flush();
-    if (!out) {
-        engine::Log::error("Cannot write the world's state to " + stateFile);
+    const std::string text = out.str();
+    std::string error;
+    engine::OutputFile file = engine::openOutputFile(stateFile, error);
+    if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+        std::fclose(file.release()) != 0) {
+        engine::Log::error("Cannot write the world's state to " + stateFile +
+                           (error.empty() ? "" : " (" + error + ")"));
         return false;
     }
     return true;

@@ -71,23 +71,17 @@ std::optional<std::string> readDataFile(const std::filesystem::path& path, size_
 }
 
 OutputFile openOutputFile(const std::filesystem::path& path, std::string& error) {
-    // No O_TRUNC here: a device is refused before anything is emptied.
+    // Non-blocking open: a FIFO nobody reads is refused at once instead of waiting for a reader
+    // (SIGTERM could not end that wait). No O_TRUNC: only a regular file is emptied.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) {
         int err = errno;
         error = "cannot write " + path.string() + ": " +
-                (err == ENXIO ? std::string("it is a pipe nobody reads (only a regular file is written)")
-                              : std::string(std::strerror(err)));
+                (err == ENXIO ? std::string("it is a pipe nobody reads") : std::string(std::strerror(err)));
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "cannot write " + path.string() +
-                ": it is not a regular file (a pipe, socket or device is never written)";
-        return nullptr;
-    }
-    if (::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
         ::close(fd);
         return nullptr;

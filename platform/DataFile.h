@@ -30,10 +30,10 @@ constexpr int kJsonNesting = 1024;               // arrays and objects inside ea
 std::optional<std::string> readDataFile(const std::filesystem::path& path, size_t maxBytes,
                                         std::string& error);
 
-// A file the player names for the game to write (a recorded mix, a picture): made, or emptied,
-// without ever blocking. Only a regular file is written: a FIFO would hold the game until a reader
-// came (a FIFO with no reader, a device, a socket or a folder is refused). Null, with error
-// "cannot write <path>: <why>", when it cannot be used; an existing file is left untouched then.
+// A file the player names for the game to write (a recorded mix, a picture, a recording): made, or
+// emptied, without ever blocking: a FIFO nobody reads is refused at once (waiting for a reader
+// would hold the game past any signal). A FIFO with a reader, /dev/null or another device is
+// written as given. Null, with error "cannot write <path>: <why>", when it cannot be used.
 struct FileCloser {
     void operator()(std::FILE* f) const {
         if (f) std::fclose(f);

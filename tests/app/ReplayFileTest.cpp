@@ -1,6 +1,7 @@
 // Replay files: every event and the header come back exactly as written; a file that was cut off,
 // damaged, or is not a replay of this format is refused whole, with a message that says which.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -230,6 +231,14 @@ TEST(ReplayFile, AWriterThatCannotWriteSaysWhere) {
     std::string error;
     EXPECT_FALSE(ReplayWriter::create("/nonexistent-folder/r.rep", error));
     EXPECT_EQ(error, "cannot write the recording /nonexistent-folder/r.rep: No such file or directory");
+    {
+        // A FIFO nobody reads is refused at once: opening it would wait past any signal.
+        testing_support::TempDir dir;
+        ASSERT_EQ(mkfifo((dir.path / "r.rep").c_str(), 0644), 0);
+        EXPECT_FALSE(ReplayWriter::create(dir.path / "r.rep", error));
+        EXPECT_EQ(error, "cannot write the recording " + (dir.path / "r.rep").string() +
+                             ": it is a pipe nobody reads");
+    }
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto w = ReplayWriter::create("/dev/full", error);
     ASSERT_TRUE(w) << error;

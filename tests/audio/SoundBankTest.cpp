@@ -153,7 +153,8 @@ TEST(Wav, TheWriterMakesAFileTheReaderReadsAndBadFilesAreRefused) {
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
-// A clip's file or the mix's file that is a FIFO or a device neither blocks nor floods the game.
+// A clip's file that is a FIFO or a device neither blocks nor floods the game, nor does a FIFO
+// nobody reads in place of the mix.
 TEST(Wav, FifosAndDevicesAreRefusedAtOnce) {
     testing_support::TempDir dir;
     ASSERT_EQ(mkfifo((dir.path / "fifo.wav").c_str(), 0644), 0);
@@ -168,5 +169,5 @@ TEST(Wav, FifosAndDevicesAreRefusedAtOnce) {
     EXPECT_FALSE(w.open(dir.path / "fifo.wav", error));
     EXPECT_NE(error.find("cannot write " + (dir.path / "fifo.wav").string()), std::string::npos) << error;
     EXPECT_FALSE(w.isOpen());
-    EXPECT_FALSE(writeWav(dir.path / "zero.wav", back, error));
+    EXPECT_FALSE(writeWav(dir.path / "fifo.wav", back, error));
 }
