@@ -189,6 +189,8 @@ int runDesktop(const Options& options, const std::filesystem::path& exe) {
                     view->setInterfaceScale(float(o.interfaceScale) / 100.0f);
                     view->renderer().setShadowQuality(o.shadowQuality);
                 });
+                // Input from here on reaches the game (a test driving the window waits for this).
+                engine::Log::info("Window: the game runs, scene \"" + world.activeSceneName() + "\"");
                 // The interface's pointer: the mouse, and the mouse SDL makes of a first finger, so
                 // a tap answers a popup or an ad as a click does.
                 ui::PointerState pointer;

@@ -93,9 +93,9 @@ std::unique_ptr<Recorder> Recorder::create(const std::filesystem::path& file, st
     return r;
 }
 
+// The world is gone by now (a recorder outlives it), and its load hook with it.
 Recorder::~Recorder() {
     engine::Input::setInjectionObserver(nullptr);
-    if (world_) world_->setLoadReadyHook(nullptr);
     if (!finished_) {
         std::filesystem::path file = writer_->path();
         writer_.reset();

@@ -14,6 +14,7 @@
 //
 // Use: create() (the file is made at once, so a bad path fails before anything runs), prepare()
 // the host and the world's set-up, attach() the feed once the world runs, finish() at the end.
+// The recorder must outlive the world (declare it first): the world's host and load hook call it.
 
 #include <chrono>
 #include <cstdint>

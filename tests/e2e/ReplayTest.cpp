@@ -309,6 +309,9 @@ TEST(Replay, AWindowSessionWithRealKeysAndClicksReplaysHeadlessToTheSameDigest) 
            "\"$2/window.out\" 2>&1 &\n"
         << "game=$!\n"
         << "xdotool search --sync --name \"Nana's Day\" > /dev/null\n"
+        // The window is up before its world has loaded (slow in a sanitizer build): input waits.
+        << "n=0; until grep -q 'Window: the game runs' \"$2/window.out\" || [ $n -ge 1200 ]; do "
+           "sleep 0.1; n=$((n+1)); done\n"
         << "sleep 1\n"
         // Real key and button events (XTEST) go where the pointer is: the window fills the screen.
         << "xdotool mousemove 640 300; sleep 0.2\n"
