@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 #include <thread>
 
 #include "platform/Log.h"
@@ -73,6 +75,8 @@ const char* Device::platformName(RuntimePlatform p) {
         case RuntimePlatform::LinuxHeadless: return "LinuxHeadless";
         case RuntimePlatform::Android: return "Android";
         case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+        case RuntimePlatform::WebGLPlayer:
+            return "WebGLPlayer";
     }
     return "?";
 }
@@ -117,6 +121,12 @@ NetworkReachability reachabilityFor(NetworkMode mode) {
 
 std::optional<int> spawnProcess(const std::string& program, const std::vector<std::string>& args, bool wait,
                                 std::string* error) {
+#ifdef __EMSCRIPTEN__
+    // A browser page starts no processes.
+    (void)program, (void)args, (void)wait;
+    if (error) *error = "no processes can be started here";
+    return std::nullopt;
+#else
     std::vector<std::string> owned;
     owned.reserve(args.size() + 1);
     owned.push_back(program);
@@ -139,6 +149,7 @@ std::optional<int> spawnProcess(const std::string& program, const std::vector<st
     if (wait) return reap();
     std::thread([reap] { reap(); }).detach();
     return 0;
+#endif
 }
 
 void DesktopHost::openUrl(const std::string& address) {

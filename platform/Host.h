@@ -14,7 +14,7 @@
 namespace engine {
 
 enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
-enum class RuntimePlatform { LinuxPlayer, LinuxHeadless, Android, IPhonePlayer };
+enum class RuntimePlatform { LinuxPlayer, LinuxHeadless, Android, IPhonePlayer, WebGLPlayer };
 
 struct AdsNetworkConfig {
     double fillRate = 1.0;       // 0..1: share of ad loads that fill

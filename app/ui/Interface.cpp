@@ -169,6 +169,12 @@ void Interface::label(const engine::ScreenRect& r, const std::string& s, float p
     ops_.push_back(std::move(op));
 }
 
+std::optional<engine::ScreenRect> Interface::overlayButton(const std::string& name) const {
+    auto it = overlayButtons_.find(name);
+    if (it == overlayButtons_.end()) return std::nullopt;
+    return it->second;
+}
+
 bool Interface::clickedOn(const engine::ScreenRect& r) const {
     return pointer_.released && r.contains(pointer_.position);
 }
@@ -212,6 +218,7 @@ const std::vector<DrawOp>& Interface::build(engine::World& world, const TextMeas
     ops_.clear();
     states_.clear();
     clicks_.clear();
+    overlayButtons_.clear();
     measure_ = &text;
     pointer_ = pointer;
     time_ = time;
@@ -755,6 +762,7 @@ void Interface::popups(engine::World& world, float scale) {
                    hover ? glm::vec4(0.9f, 0.91f, 0.93f, 1) : glm::vec4(0.94f, 0.95f, 0.96f, 1));
             label(hit, "\xC3\x97", 28 * scale, true, glm::vec4(0.35f, 0.38f, 0.42f, 1), false);
             if (int(i) == focus) focusRing(hit, hit.height / 2, scale);
+            overlayButtons_["popup/" + std::to_string(i)] = hit;
             if (input && clickedOn(touchArea(hit, scale))) answer = int(i);
             continue;
         }
@@ -769,6 +777,7 @@ void Interface::popups(engine::World& world, float scale) {
             fill(br, 12 * scale, glm::vec4(0, 0.54f, 0.48f, 0.1f));
         label(br, text, 24 * scale, true, primary ? glm::vec4(1) : accent, false);
         if (int(i) == focus) focusRing(br, 12 * scale, scale);
+        overlayButtons_["popup/" + std::to_string(i)] = br;
         if (input && clickedOn(touchArea(br, scale))) answer = int(i);
         x -= bw + 12 * scale;
     }
@@ -806,6 +815,7 @@ void Interface::fullScreenAd(engine::World& world, float scale) {
     bool hover = touchArea(closeHit, scale).contains(pointer_.position);
     circle(closeAt, 22 * scale, hover ? glm::vec4(0.2f, 0.22f, 0.26f, 1) : glm::vec4(0.3f, 0.32f, 0.36f, 1));
     label(closeHit, "\xC3\x97", 34 * scale, true, glm::vec4(1), false);
+    overlayButtons_["ad/Close"] = closeHit;
     if (clickedOn(touchArea(closeHit, scale)))
         closeAd(*ads);
     else if (clickedOn(creative))

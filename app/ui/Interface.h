@@ -13,7 +13,9 @@
 // proportions from 800x600 to 2560x1440. Overlays the game itself does not lay out (popups, ads,
 // markers) scale like a canvas with a 1280x720 reference.
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ public:
     ButtonState stateOf(const engine::Button& button) const;
     // A popup is open: it takes every touch.
     bool popupOpen(engine::World& world) const;
+    // Where this frame drew an overlay's button: "ad/Close" on the open full-screen ad, "popup/N"
+    // for button N of the open popup (for tests that tap them as a player would).
+    std::optional<engine::ScreenRect> overlayButton(const std::string& name) const;
 
 private:
     struct Pad {
@@ -168,6 +173,7 @@ private:
     const engine::SceneObject* focused_ = nullptr;  // the controls' focus shown this frame
     int optionsDrag_ = -1;                          // the overlay's slider a pointer holds
     bool optionsPressSeen_ = false;                 // a press began while the overlay was up
+    std::map<std::string, engine::ScreenRect> overlayButtons_;
 };
 
 }  // namespace app::ui

@@ -33,7 +33,7 @@ nanaday_web_lib(glm::glm INCLUDES ${WEB_HEADERS})
 nanaday_web_lib(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath
   INCLUDES ${NANADAY_WEB_DEPS}/include/bullet)
 nanaday_web_lib(PkgConfig::SDL2 LIBS SDL2 INCLUDES ${NANADAY_WEB_DEPS}/include/SDL2)
-nanaday_web_lib(PkgConfig::IMGUI LIBS imgui INCLUDES ${NANADAY_WEB_DEPS}/include/imgui)
+nanaday_web_lib(PkgConfig::IMGUI LIBS imgui INCLUDES ${NANADAY_WEB_DEPS}/include/imgui ${NANADAY_WEB_DEPS}/include)
 nanaday_web_lib(PkgConfig::STB LIBS stb INCLUDES ${WEB_HEADERS}/stb)
 
 # The game throws and catches (bad scene files, stored values): exceptions on for every file.

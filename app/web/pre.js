@@ -1,0 +1,75 @@
+// The page's side of the game: where the scenes are, the canvas, the storage folder for the stored
+// progress (IndexedDB through IDBFS, read before the game starts and written after each save),
+// the loading read-out and a plain message when the game stops.
+var statusBox = document.getElementById("status");
+function nanadayStatus(text) {
+  if (!statusBox) return;
+  statusBox.textContent = text;
+  statusBox.classList.toggle("gone", !text);
+}
+
+Module.arguments = ["--scenes-dir", "/scenes"];
+Module.canvas = document.getElementById("canvas");
+Module.print = function (text) { console.log(text); };
+Module.printErr = function (text) { console.warn(text); };
+Module.setStatus = function (text) {
+  // "Downloading data... (n/m)" while the scenes arrive.
+  var m = /\((\d+(\.\d+)?)\/(\d+)\)/.exec(text || "");
+  if (m) nanadayStatus("Loading Nana's Day… " + Math.round((100 * m[1]) / m[3]) + "%");
+};
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir("/nanaday");
+  FS.mount(IDBFS, {}, "/nanaday");
+  addRunDependency("nanaday-storage");
+  FS.syncfs(true, function (err) {
+    // No IndexedDB (a private window may refuse it): the game runs, its progress lasts the visit.
+    if (err) console.warn("Stored progress cannot be kept in this browser: " + err);
+    removeRunDependency("nanaday-storage");
+  });
+});
+
+(function () {
+  var busy = false, again = false;
+  Module.nanadayPersist = function () {
+    if (busy) { again = true; return; }
+    busy = true;
+    FS.syncfs(false, function (err) {
+      if (err) console.warn("Stored progress could not be written to the browser's storage: " + err);
+      busy = false;
+      Module.nanadaySaves = (Module.nanadaySaves || 0) + 1;
+      if (again) { again = false; Module.nanadayPersist(); }
+    });
+  };
+})();
+
+Module.nanadayFirstFrame = function () {
+  Module.nanadayFirstFrameAt = performance.now();
+  nanadayStatus("");
+};
+
+// What the page's tests read: the scene shown and where an interface object is on the screen.
+Module.nanaday = {
+  scene: function () { return Module.ccall("nanaday_scene_name", "string", [], []); },
+  rect: function (path) {
+    var r = Module.ccall("nanaday_rect", "string", ["string"], [path]);
+    if (!r) return null;
+    var v = r.split(" ").map(Number);
+    return { x: v[0], y: v[1], width: v[2], height: v[3] };
+  },
+  position: function (path) {
+    var r = Module.ccall("nanaday_position", "string", ["string"], [path]);
+    return r ? r.split(" ").map(Number) : null;
+  },
+  overlayButton: function (name) {
+    var r = Module.ccall("nanaday_overlay_button", "string", ["string"], [name]);
+    if (!r) return null;
+    var v = r.split(" ").map(Number);
+    return { x: v[0], y: v[1], width: v[2], height: v[3] };
+  },
+};
+window.nanadayModule = Module;
+
+Module.onAbort = function (what) { nanadayStatus("The game stopped: " + what); };
+window.addEventListener("error", function (e) { nanadayStatus("The game stopped: " + (e.message || e)); });
