@@ -106,6 +106,8 @@ void watchPage(engine::World& world, std::function<void(bool away)> onAway) {
     gOnAway = std::move(onAway);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_beforeunload_callback(nullptr, onUnload);
+    // A file the start-up moved aside (unusable) is copied out now, not at the next save.
+    nanadayPersist();
 }
 
 void afterPageFrame(engine::World& world) {

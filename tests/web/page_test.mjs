@@ -190,6 +190,34 @@ const settings = await game(() => new Promise((ok) => {
 }));
 check(settings && /"CurentLevel":\s*0/.test(settings) && /"Skin_"/.test(settings), `the stored progress is in the browser's storage: ${settings && settings.replace(/\s+/g, " ")}`);
 
+// An unusable stored file is moved aside, kept, and the game starts from defaults, as natively.
+await game(() => new Promise((ok) => {
+  const open = indexedDB.open("/nanaday");
+  open.onsuccess = () => {
+    const tx = open.result.transaction("FILE_DATA", "readwrite");
+    tx.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33188, contents: new TextEncoder().encode('{"format": "nanaday-settings", "values": {"Cash": "lots"') },
+      "/nanaday/settings.json");
+    tx.oncomplete = () => ok();
+  };
+}));
+await page.reload();
+check(await until("first frame", () => game(() => !!window.nanadayModule?.nanadayFirstFrameAt), 60), "the page starts on a corrupt stored file");
+let keys = [];
+await until("moved aside", async () => {
+  keys = await game(() => new Promise((ok) => {
+    const open = indexedDB.open("/nanaday");
+    open.onsuccess = () => {
+      const all = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").getAllKeys();
+      all.onsuccess = () => ok(all.result);
+      all.onerror = () => ok([]);
+    };
+    open.onerror = () => ok([]);
+  }));
+  return keys.includes("/nanaday/settings.json.corrupt");
+}, 10);
+check(keys.includes("/nanaday/settings.json.corrupt"), `the corrupt file is kept aside in the browser's storage (${keys.join(", ")})`);
+errors.splice(0, errors.length, ...errors.filter((e) => !/are unusable/.test(e)));  // the warning says so
+
 const real = errors.filter((e) => !/Failed to load resource.*404/.test(e));  // the favicon, listed by URL above
 check(real.length === 0, "no page errors" + (real.length ? ": " + real.join(" | ") : ""));
 await writeFile(path.join(outDir, "first-frame-ms.txt"), String(Math.round(firstFrameMs)) + "\n");
