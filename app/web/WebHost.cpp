@@ -1,6 +1,7 @@
 #include "app/web/WebHost.h"
 
 #include "app/Desktop.h"
+#include "app/UiInput.h"
 #include "app/web/Addresses.h"
 
 #include <emscripten.h>
@@ -150,6 +151,41 @@ EMSCRIPTEN_KEEPALIVE const char* nanaday_rect(const char* path) {
         out = std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
               std::to_string(r.height);
     }
+    return out.c_str();
+}
+
+// "x y" of a point where a tap reaches the laid-out object at path (the middle of the part of it
+// nothing covers), in window units from the top left; empty when no tap can reach it now.
+EMSCRIPTEN_KEEPALIVE const char* nanaday_tap_point(const char* path) {
+    static std::string out;
+    out.clear();
+    engine::World* w = engine::World::current();
+    engine::SceneObject* o = w && path ? w->findByPath(path) : nullptr;
+    auto* layout = o && o->activeInHierarchy() ? o->getComponent<engine::RectLayout>() : nullptr;
+    if (!layout) return out.c_str();
+    engine::ScreenRect r = layout->screenRect();
+    float sx = 0, sy = 0;
+    int n = 0;
+    for (int i = 1; i < 10; ++i)
+        for (int j = 1; j < 10; ++j) {
+            engine::Vec2 p(r.x + r.width * float(i) / 10.0f, r.y + r.height * float(j) / 10.0f);
+            if (!app::reachesElement(*w, p, *o)) continue;
+            sx += p.x, sy += p.y, ++n;
+        }
+    if (n == 0) return out.c_str();
+    engine::Vec2 mid(sx / float(n), sy / float(n));
+    if (!app::reachesElement(*w, mid, *o)) {  // an L-shaped free part: take a free grid point instead
+        for (int i = 1; i < 10 && n; ++i)
+            for (int j = 1; j < 10; ++j) {
+                engine::Vec2 p(r.x + r.width * float(i) / 10.0f, r.y + r.height * float(j) / 10.0f);
+                if (app::reachesElement(*w, p, *o)) {
+                    mid = p;
+                    n = 0;
+                    break;
+                }
+            }
+    }
+    out = std::to_string(mid.x) + " " + std::to_string(mid.y);
     return out.c_str();
 }
 

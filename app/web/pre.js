@@ -58,6 +58,10 @@ Module.nanaday = {
     var v = r.split(" ").map(Number);
     return { x: v[0], y: v[1], width: v[2], height: v[3] };
   },
+  tapPoint: function (path) {
+    var r = Module.ccall("nanaday_tap_point", "string", ["string"], [path]);
+    return r ? r.split(" ").map(Number) : null;
+  },
   position: function (path) {
     var r = Module.ccall("nanaday_position", "string", ["string"], [path]);
     return r ? r.split(" ").map(Number) : null;

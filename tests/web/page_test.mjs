@@ -80,11 +80,12 @@ async function until(what, test, seconds) {
 async function tapRect(r) {
   await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
+// Taps an interface object where a player can reach it (the part nothing covers).
 async function tap(pathName, seconds = 8) {
-  let r = null;
-  await until(pathName, async () => (r = await game((p) => window.nanadayModule.nanaday.rect(p), pathName)) && r.width > 0, seconds);
-  check(r && r.width > 0, `${pathName} is on the screen`);
-  if (r) await tapRect(r);
+  let p = null;
+  await until(pathName, async () => !!(p = await game((n) => window.nanadayModule.nanaday.tapPoint(n), pathName)), seconds);
+  check(!!p, `${pathName} can be tapped`);
+  if (p) await page.touchscreen.tap(p[0], p[1]);
 }
 async function overlay(name, seconds) {
   let r = null;
@@ -135,6 +136,8 @@ await shot("02-main-menu");
 await tap("UI/Play");
 check(await until("characters", async () => (await scene()) === "Character Selecton", 8), "Play opens the character selection");
 await page.waitForTimeout(600);
+await tap("UI/Right");
+await page.waitForTimeout(700);
 await tap("UI/Select");
 check(await until("levels", async () => (await scene()) === "LevelSelection", 8), "Select opens the level selection");
 await page.waitForTimeout(600);
@@ -188,7 +191,7 @@ const settings = await game(() => new Promise((ok) => {
     } catch { ok(null); }
   };
 }));
-check(settings && /"CurentLevel":\s*0/.test(settings) && /"Skin_"/.test(settings), `the stored progress is in the browser's storage: ${settings && settings.replace(/\s+/g, " ")}`);
+check(settings && /"CurentLevel":\s*0/.test(settings) && /"Skin_":\s*1/.test(settings), `the stored progress is in the browser's storage: ${settings && settings.replace(/\s+/g, " ")}`);
 
 // An unusable stored file is moved aside, kept, and the game starts from defaults, as natively.
 await game(() => new Promise((ok) => {
