@@ -27,6 +27,9 @@ function(nanaday_web_lib name)
     INTERFACE_INCLUDE_DIRECTORIES "${A_INCLUDES}")
 endfunction()
 
+# Where app/audio finds stb's headers: the linked folder, never /usr/include itself.
+set(STB_INCLUDE_DIR ${WEB_HEADERS} CACHE PATH "stb's headers for the browser build" FORCE)
+
 nanaday_web_lib(Threads::Threads)
 nanaday_web_lib(nlohmann_json::nlohmann_json INCLUDES ${WEB_HEADERS})
 nanaday_web_lib(glm::glm INCLUDES ${WEB_HEADERS})
