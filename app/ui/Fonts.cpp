@@ -1,7 +1,9 @@
 #include "app/ui/Fonts.h"
 
 #include <imgui.h>
+#ifndef NANADAY_FONTS_WITHOUT_FREETYPE
 #include <imgui_freetype.h>
+#endif
 #include <imgui_internal.h>
 
 #include <cfloat>
@@ -57,15 +59,21 @@ void Fonts::build(const std::set<std::pair<int, bool>>& sizes) {
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas* atlas = io.Fonts;
     atlas->Clear();
+#ifndef NANADAY_FONTS_WITHOUT_FREETYPE
     atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    const int oversample = 1;  // FreeType renders at the exact size
+#else
+    const int oversample = 2;  // Dear ImGui's own reader is sharper sampled twice across
+#endif
     entries_.clear();
     built_ = sizes;
     symbolsBuilt_ = symbolsWanted_;
     for (auto [size, bold] : built_) {
         ImFontConfig cfg;
         cfg.FontDataOwnedByAtlas = false;
-        cfg.OversampleH = cfg.OversampleV = 1;  // FreeType renders at the exact size
+        cfg.OversampleH = oversample;
+        cfg.OversampleV = 1;
         cfg.PixelSnapH = true;
         ImFont* font = nullptr;
         std::vector<char>& data = bold ? bold_ : regular_;

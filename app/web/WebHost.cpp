@@ -137,7 +137,7 @@ EMSCRIPTEN_KEEPALIVE const char* nanaday_scene_name() {
     return name.c_str();
 }
 
-// "x y width height" of the laid-out object at path, in window units from the top left; empty when
+// "x y width height" of the laid-out object at path, in device pixels from the top left; empty when
 // there is none or it is not shown.
 EMSCRIPTEN_KEEPALIVE const char* nanaday_rect(const char* path) {
     static std::string out;
@@ -155,7 +155,7 @@ EMSCRIPTEN_KEEPALIVE const char* nanaday_rect(const char* path) {
 }
 
 // "x y" of a point where a tap reaches the laid-out object at path (the middle of the part of it
-// nothing covers), in window units from the top left; empty when no tap can reach it now.
+// nothing covers), in device pixels from the top left; empty when no tap can reach it now.
 EMSCRIPTEN_KEEPALIVE const char* nanaday_tap_point(const char* path) {
     static std::string out;
     out.clear();

@@ -44,35 +44,60 @@ Module.preRun.push(function () {
   };
 })();
 
+// Sound: a browser starts a page's audio suspended until the player touches, clicks or types,
+// and only some events count as such a gesture (a touch's end, not its start). Every gesture
+// wakes a suspended sound, not just the first, so a refused attempt is tried again; a hidden page
+// is silent and sound comes back when it is shown.
+(function () {
+  function context() { return Module.SDL2 && Module.SDL2.audioContext; }
+  function wake() {
+    var ctx = context();
+    if (ctx && ctx.state === "suspended" && !document.hidden) ctx.resume().catch(function () {});
+  }
+  ["pointerup", "touchend", "mousedown", "keydown", "click"].forEach(function (type) {
+    window.addEventListener(type, wake, { capture: true, passive: true });
+  });
+  document.addEventListener("visibilitychange", function () {
+    var ctx = context();
+    if (!ctx) return;
+    if (document.hidden) ctx.suspend().catch(function () {}); else wake();
+  });
+  Module.nanadayAudioState = function () { var ctx = context(); return ctx ? ctx.state : "none"; };
+})();
+
 Module.nanadayFirstFrame = function () {
   Module.nanadayFirstFrameAt = performance.now();
   nanadayStatus("");
 };
 
 // What the page's tests read: the scene shown and where an interface object is on the screen.
-Module.nanaday = {
-  scene: function () { return Module.ccall("nanaday_scene_name", "string", [], []); },
-  rect: function (path) {
-    var r = Module.ccall("nanaday_rect", "string", ["string"], [path]);
-    if (!r) return null;
-    var v = r.split(" ").map(Number);
-    return { x: v[0], y: v[1], width: v[2], height: v[3] };
-  },
-  tapPoint: function (path) {
-    var r = Module.ccall("nanaday_tap_point", "string", ["string"], [path]);
-    return r ? r.split(" ").map(Number) : null;
-  },
-  position: function (path) {
-    var r = Module.ccall("nanaday_position", "string", ["string"], [path]);
-    return r ? r.split(" ").map(Number) : null;
-  },
-  overlayButton: function (name) {
-    var r = Module.ccall("nanaday_overlay_button", "string", ["string"], [name]);
-    if (!r) return null;
-    var v = r.split(" ").map(Number);
-    return { x: v[0], y: v[1], width: v[2], height: v[3] };
-  },
-};
+// The game lays out in the canvas's device pixels; these answer in CSS pixels, where taps land.
+(function () {
+  function ratio() {
+    var c = Module.canvas, box = c.getBoundingClientRect();
+    return box.width > 0 ? c.width / box.width : 1;
+  }
+  function rect(text) {
+    if (!text) return null;
+    var v = text.split(" ").map(Number), k = ratio();
+    return { x: v[0] / k, y: v[1] / k, width: v[2] / k, height: v[3] / k };
+  }
+  Module.nanaday = {
+    scene: function () { return Module.ccall("nanaday_scene_name", "string", [], []); },
+    rect: function (path) { return rect(Module.ccall("nanaday_rect", "string", ["string"], [path])); },
+    tapPoint: function (path) {
+      var r = Module.ccall("nanaday_tap_point", "string", ["string"], [path]), k = ratio();
+      return r ? r.split(" ").map(function (v) { return Number(v) / k; }) : null;
+    },
+    position: function (path) {
+      var r = Module.ccall("nanaday_position", "string", ["string"], [path]);
+      return r ? r.split(" ").map(Number) : null;
+    },
+    overlayButton: function (name) {
+      return rect(Module.ccall("nanaday_overlay_button", "string", ["string"], [name]));
+    },
+  };
+})();
 window.nanadayModule = Module;
 
 Module.onAbort = function (what) { nanadayStatus("The game stopped: " + what); };
