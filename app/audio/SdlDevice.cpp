@@ -86,10 +86,13 @@ void SdlDevice::resume() {
     if (!device_) return;
 #ifdef __EMSCRIPTEN__
     // SDL keeps its web audio context here.
+    // The script is JavaScript: formatting would break its operators apart.
+    // clang-format off
     EM_ASM({
         var sdl = Module['SDL2'];
-        if (sdl&& sdl.audioContext&& sdl.audioContext.state == = 'suspended') sdl.audioContext.resume();
+        if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
     });
+    // clang-format on
 #endif
     SDL_PauseAudioDevice(device_, 0);
 }
