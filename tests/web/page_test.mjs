@@ -150,7 +150,8 @@ if (close) {
   await tapRect(close);
 }
 check(await until("level", async () => (await scene()) === "GamePlay", 10), "level 1 loads");
-check(await until("player", async () => !!(await game(() => window.nanadayModule.nanaday.rect("HUD/JoystickBase/Joystick"))), 10), "the level's interface is up");
+// The joystick shows once it takes input, after the level's opening text.
+check(await until("player", async () => !!(await game(() => window.nanadayModule.nanaday.rect("HUD/JoystickBase/Joystick"))), 25), "the level's interface is up");
 await page.waitForTimeout(1500);
 await shot("05-level-1");
 
@@ -173,6 +174,65 @@ if (stick && before) {
   const moved = Math.hypot(after[0] - before[0], after[2] - before[2]);
   check(moved > 0.5, `a drag on the joystick walks Nana (${moved.toFixed(2)} m)`);
 }
+
+// Two thumbs, the first not on the joystick: a finger on the right turns the camera, then a second
+// finger on the joystick walks Nana while the first still turns.
+const camera = () => game(() => window.nanadayModule.nanaday.position("PlayerCam/Pivot/Camera"));
+// The way the camera looks at Nana, in degrees about the vertical.
+const bearing = (cam, nana) => (Math.atan2(nana[0] - cam[0], nana[2] - cam[2]) * 180) / Math.PI;
+if (stick && before) {
+  const cdp = await context.newCDPSession(page);
+  const from = await game(() => window.nanadayModule.nanaday.position("Player"));
+  const camFrom = await camera();
+  const sx = stick.x + stick.width / 2, sy = stick.y + stick.height / 2;
+  const lx = 844 * 0.75, ly = 200;
+  const look = (dx) => ({ x: lx + dx, y: ly, id: 7 });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [look(0)] });
+  await page.waitForTimeout(100);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [look(0), { x: sx, y: sy, id: 8 }] });
+  for (let i = 1; i <= 20; ++i) {
+    // Back the way she came (the floor behind her is clear), the camera turning a little.
+    const down = (stick.height / 2) * Math.min(1, i / 5);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [look(i * 2), { x: sx, y: sy + down, id: 8 }] });
+    await page.waitForTimeout(50);
+  }
+  await shot("07-two-thumbs");
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  const to = await game(() => window.nanadayModule.nanaday.position("Player"));
+  const camTo = await camera();
+  const walked = Math.hypot(to[0] - from[0], to[2] - from[2]);
+  check(walked > 0.5, `a second finger on the joystick walks Nana while the first is on the camera (${walked.toFixed(2)} m)`);
+  let turned = camFrom && camTo ? Math.abs(bearing(camTo, to) - bearing(camFrom, from)) : 0;
+  if (turned > 180) turned = 360 - turned;
+  check(turned > 5, `the first finger turns the camera meanwhile (${turned.toFixed(1)} degrees)`);
+}
+
+// Sound: the taps woke the page's audio, and it plays (the mix is not silent); a hidden page is
+// silent and its sound comes back when it is shown.
+const audio = () => game(() => window.nanadayModule.nanadayAudioState());
+check(await until("audio", async () => (await audio()) === "running", 3), `the page's sound runs after the first taps (${await audio()})`);
+const loudness = await game(() => new Promise((ok) => {
+  const node = window.nanadayModule.SDL2?.audio?.scriptProcessorNode;
+  if (!node) { ok(-1); return; }
+  const mix = node.onaudioprocess;
+  let peak = 0;
+  node.onaudioprocess = (e) => {
+    mix.call(node, e);
+    const d = e.outputBuffer.getChannelData(0);
+    for (let i = 0; i < d.length; ++i) peak = Math.max(peak, Math.abs(d[i]));
+  };
+  setTimeout(() => { node.onaudioprocess = mix; ok(peak); }, 1500);
+}));
+check(loudness > 0.001, `the level is heard (peak ${loudness.toFixed(3)})`);
+const setHidden = (hidden) => game((h) => {
+  Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
+await setHidden(true);
+check(await until("suspended", async () => (await audio()) === "suspended", 3), `a hidden page is silent (${await audio()})`);
+await setHidden(false);
+check(await until("running", async () => (await audio()) === "running", 3), `the sound comes back when the page is shown (${await audio()})`);
 
 // Stored progress survives a reload (the level selection wrote "CurentLevel").
 await page.waitForTimeout(500);
