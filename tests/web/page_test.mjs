@@ -154,6 +154,16 @@ check(await until("level", async () => (await scene()) === "GamePlay", 10), "lev
 check(await until("player", async () => !!(await game(() => window.nanadayModule.nanaday.rect("HUD/JoystickBase/Joystick"))), 25), "the level's interface is up");
 await page.waitForTimeout(1500);
 await shot("05-level-1");
+// The frame rate in the level: animation frames the page got in 3 s (each one runs a game frame).
+// A measurement for docs/performance.md, not a check: headless Chromium draws WebGL in software.
+const fps = await game(() => new Promise((ok) => {
+  let n = 0;
+  const t0 = performance.now();
+  const tick = () => { ++n; if (performance.now() - t0 < 3000) requestAnimationFrame(tick); else ok((n * 1000) / (performance.now() - t0)); };
+  requestAnimationFrame(tick);
+}));
+console.log(`level 1: ${fps.toFixed(1)} frames per second in headless Chromium`);
+await writeFile(path.join(outDir, "level-1-fps.txt"), fps.toFixed(1) + "\n");
 
 // Walk: a touch drag on the joystick.
 const stick = await game(() => window.nanadayModule.nanaday.rect("HUD/JoystickBase/Joystick"));
