@@ -3,9 +3,9 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 #
-# SECONDS is each target's budget (default 10); TARGETs are scene, assets, settings, script and
-# options (default: all). The targets are built by `cmake --build --preset fuzz` (the asan tree;
-# NANADAY_FUZZ_BUILD names another tree). Each target first runs every regression input of
+# SECONDS is each target's budget (default 10); TARGETs are scene, assets, settings, script,
+# options and replay (default: all). The targets are built by `cmake --build --preset fuzz` (the
+# asan tree; NANADAY_FUZZ_BUILD names another tree). Each target first runs every regression input of
 # fuzz/regressions/<target> once, then fuzzes from those and from the game's own files (scenes,
 # prefabs, assets, scripts, command lines). New inputs go to <tree>/fuzz/corpus/<target>, a crash,
 # leak, hang or broken property to <tree>/fuzz/crashes/<target>/. The exit status tells.
@@ -15,7 +15,7 @@ BUILD="${NANADAY_FUZZ_BUILD:-$ROOT/build/asan}"
 BUDGET="${1:-10}"
 shift || true
 TARGETS=("$@")
-if ((${#TARGETS[@]} == 0)); then TARGETS=(scene assets settings script options); fi
+if ((${#TARGETS[@]} == 0)); then TARGETS=(scene assets settings script options replay); fi
 if ! [[ "$BUDGET" =~ ^[0-9]+$ ]]; then
   echo "tools/fuzz.sh: the budget is a whole number of seconds, not \"$BUDGET\"" >&2
   exit 2
@@ -41,6 +41,7 @@ seeds() {
       { printf 'build\n'; cat "$ROOT/scenes/build.json"; } >"$dir/build.json"
       ;;
     settings) ;;  # fuzz/regressions/settings holds a whole day's file
+    replay) ;;    # fuzz/regressions/replay holds a recording
     script) cp "$ROOT"/tests/e2e/scripts/*.json "$dir/" ;;
     options)
       # The command lines of README.md and the tests, NUL-separated.
