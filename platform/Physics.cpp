@@ -838,32 +838,50 @@ void Impl::deliver() {
     contacts.swap(scratch);
 
     auto dispatch = [this](Report kind, const PairKey& key) {
+        // Only a hook can take a side out of physics or switch it off, so the two sides are looked
+        // up again only after one ran: a pair whose objects have no trigger hooks costs one lookup.
+        Proxy* pa = nullptr;
+        Proxy* pb = nullptr;
+        bool checked = false;
+        auto stillThere = [&] {
+            if (checked) return true;
+            pa = find(key.a);
+            pb = find(key.b);
+            checked = pa && pb && colliderLive(*pa->collider) && colliderLive(*pb->collider);
+            return checked;
+        };
+        const uint8_t hook = kind == Report::Enter  ? kTriggerEnterHook
+                             : kind == Report::Stay ? kTriggerStayHook
+                                                    : kTriggerExitHook;
         // Recipients in order: the lower collider's object, the higher one's, then each side's body object.
         for (int slot = 0; slot < 4; ++slot) {
-            Proxy* pa = find(key.a);
-            Proxy* pb = find(key.b);
-            if (!pa || !pb) return;  // one side left physics: the contact ended silently
-            if (!colliderLive(*pa->collider) || !colliderLive(*pb->collider)) return;
-            Proxy* self = slot % 2 == 0 ? pa : pb;
-            Proxy* other = slot % 2 == 0 ? pb : pa;
-            SceneObject* target = &self->collider->sceneObject();
+            if (!stillThere()) return;  // one side left physics: the contact ended silently
+            SceneObject* target = &(slot % 2 == 0 ? pa : pb)->collider->sceneObject();
             if (slot >= 2) {
+                Proxy* self = slot % 2 == 0 ? pa : pb;
                 RigidBody* rb = self->body ? self->body->rb : nullptr;
                 if (!rb || &rb->sceneObject() == target) continue;
                 target = &rb->sceneObject();
             }
             for (size_t k = 0; k < target->components().size(); ++k) {
                 Component* c = target->components()[k].get();
-                // One without trigger hooks would do nothing: the checks below are for the others.
-                if (!(c->overriddenHooks() & kTriggerHooks)) continue;
+                // One without this hook would do nothing: the checks below are for the others.
+                if (!(c->overriddenHooks() & hook)) continue;
                 if (!canReceive(*target)) break;
-                if (!find(key.a) || !find(key.b) || !colliderLive(*other->collider) || !colliderLive(*self->collider)) return;
+                if (!stillThere()) return;
                 if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
-                Collider& o = *other->collider;
+                Collider& o = *(slot % 2 == 0 ? pb : pa)->collider;
+                checked = false;
                 switch (kind) {
-                    case Report::Exit: c->onTriggerExit(o); break;
-                    case Report::Enter: c->onTriggerEnter(o); break;
-                    case Report::Stay: c->onTriggerStay(o); break;
+                    case Report::Exit:
+                        c->onTriggerExit(o);
+                        break;
+                    case Report::Enter:
+                        c->onTriggerEnter(o);
+                        break;
+                    case Report::Stay:
+                        c->onTriggerStay(o);
+                        break;
                 }
             }
         }

@@ -81,9 +81,17 @@ struct StringHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// The per-frame hooks a component type overrides; the world lists a component only under those.
-// The trigger hooks count as one: physics skips a component that overrides none of them.
-enum FrameHook : uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4, kTriggerHooks = 8 };
+// The per-frame hooks a component type overrides; the world lists a component only under those,
+// and physics reports a trigger contact's enter, stay or exit only to those that override it.
+enum FrameHook : uint8_t {
+    kUpdateHook = 1,
+    kFixedUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kTriggerEnterHook = 8,
+    kTriggerStayHook = 16,
+    kTriggerExitHook = 32,
+};
+inline constexpr uint8_t kTriggerHooks = kTriggerEnterHook | kTriggerStayHook | kTriggerExitHook;
 inline constexpr uint8_t kAllFrameHooks = kUpdateHook | kFixedUpdateHook | kLateUpdateHook | kTriggerHooks;
 
 namespace detail {
@@ -101,21 +109,25 @@ constexpr bool ownsFixedUpdate() {
     else return true;
 }
 template <class T>
-constexpr bool ownsTriggerHooks() {
-    bool own = false;
+constexpr bool ownsTriggerEnter() {
     if constexpr (requires { &T::onTriggerEnter; })
-        own = own || !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>;
+        return !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>;
     else
-        own = true;
+        return true;
+}
+template <class T>
+constexpr bool ownsTriggerStay() {
     if constexpr (requires { &T::onTriggerStay; })
-        own = own || !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+        return !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
     else
-        own = true;
+        return true;
+}
+template <class T>
+constexpr bool ownsTriggerExit() {
     if constexpr (requires { &T::onTriggerExit; })
-        own = own || !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>;
+        return !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>;
     else
-        own = true;
-    return own;
+        return true;
 }
 template <class T>
 constexpr bool ownsLateUpdate() {
@@ -127,9 +139,12 @@ constexpr bool ownsLateUpdate() {
 
 template <class T>
 constexpr uint8_t frameHooksOf() {
-    return uint8_t((detail::ownsUpdate<T>() ? kUpdateHook : 0) | (detail::ownsFixedUpdate<T>() ? kFixedUpdateHook : 0) |
+    return uint8_t((detail::ownsUpdate<T>() ? kUpdateHook : 0) |
+                   (detail::ownsFixedUpdate<T>() ? kFixedUpdateHook : 0) |
                    (detail::ownsLateUpdate<T>() ? kLateUpdateHook : 0) |
-                   (detail::ownsTriggerHooks<T>() ? kTriggerHooks : 0));
+                   (detail::ownsTriggerEnter<T>() ? kTriggerEnterHook : 0) |
+                   (detail::ownsTriggerStay<T>() ? kTriggerStayHook : 0) |
+                   (detail::ownsTriggerExit<T>() ? kTriggerExitHook : 0));
 }
 
 struct TypeInfo {

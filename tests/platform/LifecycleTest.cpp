@@ -129,6 +129,13 @@ struct Leaf : Base {};
 class Hidden : public Component {
     void lateUpdate() override { noteHook(*this, "late"); }
 };
+struct EnterOnly : Component {
+    void onTriggerEnter(Collider&) override {}
+};
+struct StayAndExit : Component {
+    void onTriggerStay(Collider&) override {}
+    void onTriggerExit(Collider&) override {}
+};
 }  // namespace
 
 TEST(Lifecycle, EachFrameHookRunsExactlyTheComponentsThatOverrideItInEnableOrder) {
@@ -138,6 +145,8 @@ TEST(Lifecycle, EachFrameHookRunsExactlyTheComponentsThatOverrideItInEnableOrder
     EXPECT_EQ(frameHooksOf<Idle>(), 0);
     EXPECT_EQ(frameHooksOf<Leaf>(), kUpdateHook);
     EXPECT_EQ(frameHooksOf<Hidden>(), kLateUpdateHook) << "a hook it cannot name counts as its own";
+    EXPECT_EQ(frameHooksOf<EnterOnly>(), kTriggerEnterHook);
+    EXPECT_EQ(frameHooksOf<StayAndExit>(), kTriggerStayHook | kTriggerExitHook);
     Reflect<FixedOnly>("HookTestFixedOnly");
 
     Lines log;
