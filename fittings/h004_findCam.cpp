@@ -18,8 +18,15 @@ void h004_findCam::update() {
         warned_ = true;
         return;
     }
-    const engine::Transform& cam = Target->transform();
-    transform().setRotation(engine::lookRotation(cam.forward(), cam.up()));
+    engine::Quat cam = Target->transform().rotation();
+    engine::SceneObject* parent = sceneObject().parent();
+    engine::Quat up = parent ? parent->transform().rotation() : engine::Quat(1, 0, 0, 0);
+    if (turned_ && cam == camera_ && up == parent_ && transform().localRotation() == local_) return;
+    transform().setRotation(engine::lookRotation(cam * engine::kForward, cam * engine::kUp));
+    turned_ = true;
+    camera_ = cam;
+    parent_ = up;
+    local_ = transform().localRotation();
 }
 
 void h004_findCam::reflect() {

@@ -17,6 +17,10 @@ public:
 
 private:
     bool warned_ = false;
+    // What the last turn was worked out from: while the camera, the parent and the label's own
+    // rotation stay as they were, the label already faces the right way.
+    bool turned_ = false;
+    engine::Quat camera_{1, 0, 0, 0}, parent_{1, 0, 0, 0}, local_{1, 0, 0, 0};
 };
 
 }  // namespace game

@@ -32,6 +32,15 @@ TEST(FindCam, TheLabelCopiesTheMainCameraOrientationEveryFrame) {
     world.runFrames(1);
     EXPECT_LT(angleBetween(label.transform().rotation(), cam.transform().rotation()), 0.01f);
     EXPECT_LT(glm::length(label.transform().up() - cam.transform().up()), 1e-4f);
+
+    // With the camera still, a swing of the door alone, or a turn of the label by something else,
+    // is still followed.
+    door.transform().setEulerAngles({0, 20, 0});
+    world.runFrames(1);
+    EXPECT_LT(angleBetween(label.transform().rotation(), cam.transform().rotation()), 0.01f);
+    label.transform().setLocalEulerAngles({0, 90, 0});
+    world.runFrames(1);
+    EXPECT_LT(angleBetween(label.transform().rotation(), cam.transform().rotation()), 0.01f);
 }
 
 TEST(FindCam, WithoutAMainCameraItWarnsOnceAndKeepsItsPose) {
