@@ -167,6 +167,35 @@ TEST(MissionSceneDrives, GettingInShowsEachDrivesMarkers) {
     }
 }
 
+// Between the walking rig and the car camera (climbing in, climbing out) the car's own camera
+// shows her at the door: no frame of either way has no camera to draw the world from.
+TEST_F(MissionScene, ACameraShowsTheWorldWhileNanaClimbsInAndOut) {
+    game::GameControl::resetClassState();
+    game::DriveVehical::resetClassState();
+    world.settings().setInt("CurentLevel", 6);
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    auto cameraOn = [] {
+        for (Camera* c : Camera::allCameras())
+            if (c->isActiveAndEnabled()) return true;
+        return false;
+    };
+    auto watch = [&](const char* way) {
+        for (int frame = 0; frame < 6 * 60; ++frame) {
+            play(R"({"steps": [{"wait": 0.016}]})");
+            ASSERT_TRUE(cameraOn()) << "no camera on " << frame << " frames into " << way;
+        }
+    };
+    play(R"({"steps": [{"until": {"active": "Player"}, "timeout": 10},
+                       {"walk": {"object": "Player", "to": "Car/Handle", "within": 0.3, "timeout": 40, "via": [[13.8, -5.8]]}},
+                       {"until": {"active": "HUD/DriveButton"}, "timeout": 3}, {"press": "HUD/DriveButton"}]})");
+    watch("getting in");
+    EXPECT_TRUE(world.findByPath("CarCam")->activeInHierarchy()) << "seated at the wheel";
+    play(
+        R"({"steps": [{"until": {"active": "HUD/DriveButton"}, "timeout": 5}, {"press": "HUD/DriveButton"}]})");
+    watch("getting out");
+    EXPECT_TRUE(world.findByPath("PlayerCam")->activeInHierarchy()) << "walking again";
+}
+
 // The panels lie over everything of a level: the homework's own canvas does not show through the
 // pause panel or take its touches.
 TEST_F(MissionScene, APanelCoversTheHomeworkAndTakesItsTouches) {

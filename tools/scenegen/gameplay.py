@@ -601,7 +601,10 @@ def car():
         obj("Handle", at(-1.3, 0, 0.5), [comp("BoxCollider", {"isTrigger": True, "size": [1, 2, 1]})], tag="HandleTrigger"),
         # Where she sits at the wheel: low enough that her head clears the roof.
         obj("Seat", list(V.SEAT)),
-        obj("CamAnim", at(0, 1.5, -5), [comp("Animator", {"controller": "CamAnim"})]),
+        # The view while she climbs in or out (neither the walking rig nor the car camera is on):
+        # from behind the driver's side, looking down at the door.
+        obj("CamAnim", at(-4.0, 2.0, -3.5), [comp("Animator", {"controller": "CamAnim"}), comp("Camera", {"fieldOfView": 60})],
+            rot=[10.6, 34, 0]),
         # The driver's door, its hinge at the object's origin: shut at rotation 0, open at (0, 45, 0).
         obj("Door", list(V.DOOR_HINGE), [comp("MeshRenderer", {"mesh": "CarDoor", "materials": V.MATERIALS})]),
         obj("Kids", list(V.BACK_SEAT), None, kids, active=False),
