@@ -16,6 +16,8 @@ void AdIds::reset() {
     propertyID = adconfig::propertyID;
 }
 
-void AdIds::reflect() { engine::Reflect<AdIds>("AdIds"); }
+void AdIds::reflect() {
+    engine::Reflect<AdIds>("AdIds");
+}
 
 }  // namespace game

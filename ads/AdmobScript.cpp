@@ -13,7 +13,8 @@ using engine::Log;
 
 namespace {
 
-static_assert(std::char_traits<char>::length(adconfig::BannerKeyword) == 18, "the banner keyword has 18 characters");
+static_assert(std::char_traits<char>::length(adconfig::BannerKeyword) == 18,
+              "the banner keyword has 18 characters");
 
 // A number as the log shows it: the shortest text that reads back as the same value.
 std::string numberText(double v) {
@@ -67,7 +68,9 @@ engine::AdRequest AdmobScript::CreateAdRequest() const {
     return r;
 }
 
-engine::AdRequest AdmobScript::CreateRequest() const { return engine::AdRequest{}; }
+engine::AdRequest AdmobScript::CreateRequest() const {
+    return engine::AdRequest{};
+}
 
 bool AdmobScript::RequestBannerAd(engine::AdSize size, engine::AdPosition position) {
     const std::string& unit = AdIds::BannerId;
@@ -145,7 +148,9 @@ void AdmobScript::attachFullScreenHandlers(Ad& ad) {
     });
 }
 
-void AdmobScript::SetAppOpenTrue() { CanShowAppOpen = true; }
+void AdmobScript::SetAppOpenTrue() {
+    CanShowAppOpen = true;
+}
 
 void AdmobScript::LoadInterstitialAd() {
     DestroyInterstitialAd();
@@ -205,7 +210,8 @@ bool AdmobScript::ShowRewardedAd() {
     if (rewardedAd && rewardedAd->canShowAd()) {
         // The reward is only reported: no cash, time or progress comes with it.
         rewardedAd->show([](const engine::Reward& r) {
-            Log::info("Rewarded ad rewarded the user. Type: " + r.type + ", amount: " + numberText(r.amount) + ".");
+            Log::info("Rewarded ad rewarded the user. Type: " + r.type + ", amount: " + numberText(r.amount) +
+                      ".");
         });
         shown = true;
     } else {
@@ -249,7 +255,9 @@ bool AdmobScript::ShowRewardedInterstitialAd() {
 
 // ---------------------------------------------------------------- app-open ad
 
-AdmobScript::Clock::time_point AdmobScript::localNow() const { return world().host().now(); }
+AdmobScript::Clock::time_point AdmobScript::localNow() const {
+    return world().host().now();
+}
 
 bool AdmobScript::IsAppOpenAdAvailable() const {
     return appOpenAd && appOpenAd->canShowAd() && localNow() < appOpenExpireTime;
@@ -278,25 +286,24 @@ void AdmobScript::attachAppOpenHandlers(engine::AppOpenAd& ad) {
 void AdmobScript::LoadAppOpenAd() {
     if (IsAppOpenAdAvailable()) return;
     DestroyAppOpenAd();  // shown or expired
-    engine::AppOpenAd::load(
-        AdIds::AppOpenId, engine::ScreenOrientation::LandscapeLeft, CreateRequest(),
-        [self = engine::Ref<AdmobScript>(this)](std::shared_ptr<engine::AppOpenAd> ad,
-                                                std::optional<engine::AdError> error) {
-            AdmobScript* s = self.get();
-            if (!s) return;
-            if (error) {
-                Log::info("App open ad failed to load with error: " + error->message);
-                return;
-            }
-            if (!ad) {
-                Log::info("App open ad failed to load.");
-                return;
-            }
-            Log::info("App Open ad loaded. Please background the app and return.");
-            s->appOpenAd = ad;
-            s->appOpenExpireTime = s->localNow() + APPOPEN_TIMEOUT;
-            s->attachAppOpenHandlers(*ad);
-        });
+    engine::AppOpenAd::load(AdIds::AppOpenId, engine::ScreenOrientation::LandscapeLeft, CreateRequest(),
+                            [self = engine::Ref<AdmobScript>(this)](std::shared_ptr<engine::AppOpenAd> ad,
+                                                                    std::optional<engine::AdError> error) {
+                                AdmobScript* s = self.get();
+                                if (!s) return;
+                                if (error) {
+                                    Log::info("App open ad failed to load with error: " + error->message);
+                                    return;
+                                }
+                                if (!ad) {
+                                    Log::info("App open ad failed to load.");
+                                    return;
+                                }
+                                Log::info("App Open ad loaded. Please background the app and return.");
+                                s->appOpenAd = ad;
+                                s->appOpenExpireTime = s->localNow() + APPOPEN_TIMEOUT;
+                                s->attachAppOpenHandlers(*ad);
+                            });
 }
 
 void AdmobScript::DestroyAppOpenAd() {
@@ -314,7 +321,9 @@ void AdmobScript::appStateChanged(engine::Ref<AdmobScript> service, engine::AppS
     });
 }
 
-void AdmobScript::OnAppStateChanged(engine::AppState state) { appStateChanged(engine::Ref<AdmobScript>(this), state); }
+void AdmobScript::OnAppStateChanged(engine::AppState state) {
+    appStateChanged(engine::Ref<AdmobScript>(this), state);
+}
 
 void AdmobScript::ShowAppOpenAd() {
     if (!CanShowAppOpen) LoadAppOpenAd();

@@ -24,7 +24,9 @@ AdmobScript* service() {
 
 }  // namespace
 
-const char* toString(APKFor store) { return store == APKFor::Amazon ? "Amazon" : "Android"; }
+const char* toString(APKFor store) {
+    return store == APKFor::Amazon ? "Amazon" : "Android";
+}
 
 std::string Ads::storePrefix(APKFor store) {
     return store == APKFor::Amazon ? adconfig::AmazonStorePrefix : adconfig::AndroidStorePrefix;
@@ -32,12 +34,24 @@ std::string Ads::storePrefix(APKFor store) {
 
 // ---------------------------------------------------------------- stored properties
 
-bool Ads::AdsStatus() const { return world().settings().getInt(keys::AdsStatus) != 0; }
-void Ads::setAdsStatus(bool on) { world().settings().setInt(keys::AdsStatus, on ? 1 : 0); }
-int Ads::Banner() const { return world().settings().getInt(keys::banner); }
-void Ads::setBanner(int kind) { world().settings().setInt(keys::banner, kind); }
-bool Ads::AdsPurchased() const { return world().settings().getInt(keys::adspurchased) != 0; }
-void Ads::setAdsPurchased(bool on) { world().settings().setInt(keys::adspurchased, on ? 1 : 0); }
+bool Ads::AdsStatus() const {
+    return world().settings().getInt(keys::AdsStatus) != 0;
+}
+void Ads::setAdsStatus(bool on) {
+    world().settings().setInt(keys::AdsStatus, on ? 1 : 0);
+}
+int Ads::Banner() const {
+    return world().settings().getInt(keys::banner);
+}
+void Ads::setBanner(int kind) {
+    world().settings().setInt(keys::banner, kind);
+}
+bool Ads::AdsPurchased() const {
+    return world().settings().getInt(keys::adspurchased) != 0;
+}
+void Ads::setAdsPurchased(bool on) {
+    world().settings().setInt(keys::adspurchased, on ? 1 : 0);
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -49,15 +63,21 @@ void Ads::awake() {
     AmazonBuild = apkFor == APKFor::Amazon;
     // "banner" always follows this build's configuration.
     switch (defaultBannerType) {
-        case BannerType::SmartBanner: setBanner(2); break;
-        case BannerType::Banner: setBanner(1); break;
-        default: setBanner(0); break;
+        case BannerType::SmartBanner:
+            setBanner(2);
+            break;
+        case BannerType::Banner:
+            setBanner(1);
+            break;
+        default:
+            setBanner(0);
+            break;
     }
 }
 
 void Ads::onEnable() {
-    rateSubscription_ = engine::NativePopup::rateUsCompleted.subscribe(
-        [self = engine::Ref<Ads>(this)](engine::RateState s) {
+    rateSubscription_ =
+        engine::NativePopup::rateUsCompleted.subscribe([self = engine::Ref<Ads>(this)](engine::RateState s) {
             if (Ads* a = self.get()) a->OnRateUSPopupComplete(s);
         });
 }
@@ -122,7 +142,8 @@ bool Ads::ShowTopBanner() {
         case 2:
             if ((s = service())) s->RequestBannerAd(engine::AdSize::smartBanner(), engine::AdPosition::Top);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -143,11 +164,15 @@ void Ads::HideGivenBanner(BannerType type) {
     if (type == BannerType::Banner || type == BannerType::SmartBanner) HideBanner();
 }
 
-void Ads::RemoveAds() { setAdsPurchased(true); }
+void Ads::RemoveAds() {
+    setAdsPurchased(true);
+}
 
 // ---------------------------------------------------------------- links and rate-us
 
-void Ads::Show_Rating() { engine::Device::openUrl(PathOnStore + engine::Device::packageIdentifier()); }
+void Ads::Show_Rating() {
+    engine::Device::openUrl(PathOnStore + engine::Device::packageIdentifier());
+}
 
 void Ads::More_Games() {
     if (apkFor == APKFor::Amazon)
@@ -156,18 +181,28 @@ void Ads::More_Games() {
         engine::Device::openUrl(AdIds::MoreGamesURL);  // empty in the delivered build: a warning only
 }
 
-void Ads::ShowPrivacyDocument() { engine::Device::openUrl(AdIds::PrivacyURL); }
+void Ads::ShowPrivacyDocument() {
+    engine::Device::openUrl(AdIds::PrivacyURL);
+}
 
 void Ads::OnRatePopUp() {
-    engine::NativePopup::showRateUs(kRateTitle, kRateMessage, PathOnStore + engine::Device::packageIdentifier());
+    engine::NativePopup::showRateUs(kRateTitle, kRateMessage,
+                                    PathOnStore + engine::Device::packageIdentifier());
 }
 
 void Ads::OnRateUSPopupComplete(engine::RateState state) {
     switch (state) {
-        case engine::RateState::Rated: Log::info("Rate Button pressed"); break;
-        case engine::RateState::RemindLater: Log::info("Remind Button pressed"); break;
-        case engine::RateState::Declined: Log::info("Declined Button pressed"); break;
-        default: break;
+        case engine::RateState::Rated:
+            Log::info("Rate Button pressed");
+            break;
+        case engine::RateState::RemindLater:
+            Log::info("Remind Button pressed");
+            break;
+        case engine::RateState::Declined:
+            Log::info("Declined Button pressed");
+            break;
+        default:
+            break;
     }
 }
 
@@ -176,7 +211,9 @@ void Ads::LogScreen(std::string) {}
 
 // ---------------------------------------------------------------- registration
 
-void Ads::reset() { Calling.reset(); }
+void Ads::reset() {
+    Calling.reset();
+}
 
 void Ads::reflect() {
     engine::Reflect<Ads>("Ads")

@@ -1,7 +1,7 @@
 #include "ads/Demo.h"
 
-#include "ads/Ads.h"
 #include "ads/AdmobScript.h"
+#include "ads/Ads.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 
@@ -39,10 +39,18 @@ void Demo::DropDownForIndividualAds() {
     Ads* ads = facade();
     if (!ads) return;
     switch (i) {
-        case 1: ads->ShowInterstitial(); break;
-        case 2: ads->ShowRewardedAd(); break;
-        case 3: ads->AdOpenAd(); break;
-        case 4: ads->ShowInterstitialRewardedAd(); break;
+        case 1:
+            ads->ShowInterstitial();
+            break;
+        case 2:
+            ads->ShowRewardedAd();
+            break;
+        case 3:
+            ads->AdOpenAd();
+            break;
+        case 4:
+            ads->ShowInterstitialRewardedAd();
+            break;
     }
 }
 
@@ -55,9 +63,15 @@ void Demo::DropDownForBanners() {
         case 0:
             if (AdmobScript* s = AdmobScript::instance.get()) s->DestroyAllBanners();
             break;
-        case 1: ads->ShowTopBanner(); break;
-        case 2: ads->ShowBanner(engine::AdSize::smartBanner(), engine::AdPosition::Top); break;
-        case 3: ads->ShowCustomBanner(); break;
+        case 1:
+            ads->ShowTopBanner();
+            break;
+        case 2:
+            ads->ShowBanner(engine::AdSize::smartBanner(), engine::AdPosition::Top);
+            break;
+        case 3:
+            ads->ShowCustomBanner();
+            break;
     }
 }
 
@@ -67,10 +81,18 @@ void Demo::DropDownForGamingBuddy() {
     Ads* ads = facade();
     if (!ads) return;
     switch (i) {
-        case 1: ads->ShowAds(); break;
-        case 2: ads->Show_Rating(); break;
-        case 3: ads->More_Games(); break;
-        case 4: ads->OnRatePopUp(); break;
+        case 1:
+            ads->ShowAds();
+            break;
+        case 2:
+            ads->Show_Rating();
+            break;
+        case 3:
+            ads->More_Games();
+            break;
+        case 4:
+            ads->OnRatePopUp();
+            break;
     }
 }
 

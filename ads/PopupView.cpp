@@ -31,7 +31,9 @@ void PopupView::onDisable() {
     rateSub_ = dialogSub_ = messageSub_ = 0;
 }
 
-void PopupView::start() { invoke("ShowRNow", 2.0f); }
+void PopupView::start() {
+    invoke("ShowRNow", 2.0f);
+}
 
 void PopupView::update() {
     if (internet && engine::Device::reachability() == engine::NetworkReachability::NotReachable) {
@@ -51,35 +53,52 @@ void PopupView::ShowRNow() {
 
 void PopupView::OnRatePopUp() {
     const bool amazon = world().settings().getInt(keys::AmazonAds) == 1;
-    engine::NativePopup::showRateUs("Like this game?", "Please take a moment to rate it. Thanks for your support!",
-                                    Ads::storePrefix(amazon ? APKFor::Amazon : APKFor::Android) +
-                                        engine::Device::packageIdentifier());
+    engine::NativePopup::showRateUs(
+        "Like this game?", "Please take a moment to rate it. Thanks for your support!",
+        Ads::storePrefix(amazon ? APKFor::Amazon : APKFor::Android) + engine::Device::packageIdentifier());
 }
 
 void PopupView::OnDialogPopUp() {
-    engine::NativePopup::showDialog("Quillfen", "Do you wants to know about Quillfen", adconfig::PublisherSite);
+    engine::NativePopup::showDialog("Quillfen", "Do you wants to know about Quillfen",
+                                    adconfig::PublisherSite);
 }
 
 void PopupView::OnRateUSPopupComplete(engine::RateState state) {
     switch (state) {
-        case engine::RateState::Rated: Log::info("Rate Button pressed"); break;
-        case engine::RateState::RemindLater: Log::info("Remind Button pressed"); break;
-        case engine::RateState::Declined: Log::info("Declined Button pressed"); break;
-        default: break;
+        case engine::RateState::Rated:
+            Log::info("Rate Button pressed");
+            break;
+        case engine::RateState::RemindLater:
+            Log::info("Remind Button pressed");
+            break;
+        case engine::RateState::Declined:
+            Log::info("Declined Button pressed");
+            break;
+        default:
+            break;
     }
 }
 
 void PopupView::OnDialogPopupComplete(engine::DialogState state) {
     switch (state) {
-        case engine::DialogState::No: Log::info("No button pressed"); break;
-        case engine::DialogState::Yes: Log::info("Yes button pressed"); break;
-        default: break;
+        case engine::DialogState::No:
+            Log::info("No button pressed");
+            break;
+        case engine::DialogState::Yes:
+            Log::info("Yes button pressed");
+            break;
+        default:
+            break;
     }
 }
 
-void PopupView::OnMessagePopupComplete(engine::MessageState) { Log::info("Ok button Clicked"); }
+void PopupView::OnMessagePopupComplete(engine::MessageState) {
+    Log::info("Ok button Clicked");
+}
 
-void PopupView::reset() { internet = true; }
+void PopupView::reset() {
+    internet = true;
+}
 
 void PopupView::reflect() {
     engine::Reflect<PopupView>("PopupView")

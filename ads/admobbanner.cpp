@@ -12,6 +12,8 @@ void admobbanner::onDisable() {
     if (Ads* ads = Ads::Calling.get()) ads->HideBanner();
 }
 
-void admobbanner::reflect() { engine::Reflect<admobbanner>("admobbanner"); }
+void admobbanner::reflect() {
+    engine::Reflect<admobbanner>("admobbanner");
+}
 
 }  // namespace game

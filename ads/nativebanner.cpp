@@ -18,6 +18,8 @@ void nativebanner::onDisable() {
     ads->ShowTopBanner();
 }
 
-void nativebanner::reflect() { engine::Reflect<nativebanner>("nativebanner"); }
+void nativebanner::reflect() {
+    engine::Reflect<nativebanner>("nativebanner");
+}
 
 }  // namespace game

@@ -17,19 +17,19 @@ struct Options {
     std::optional<long> frames;  // how many frames to run
     std::string saveDir;         // empty: the user's data directory
     std::string logFile;
-    std::string script;            // headless input script (app/Script.h)
-    std::string screenshot;        // window: after --frames frames, save the picture as PNG
-    std::string scenesDir;         // empty: the installed or source scenes folder
-    std::string network = "auto";  // none, mobile, wifi or auto (ask the operating system)
-    std::string audioOut;          // also render the run's sound mix into this WAV file
+    std::string script;                 // headless input script (app/Script.h)
+    std::string screenshot;             // window: after --frames frames, save the picture as PNG
+    std::string scenesDir;              // empty: the installed or source scenes folder
+    std::string network = "auto";       // none, mobile, wifi or auto (ask the operating system)
+    std::string audioOut;               // also render the run's sound mix into this WAV file
     bool uncapped = false;              // window: no vsync, no frame cap
     std::string antialiasing = "auto";  // window: on, off or auto
     std::string tour;                   // window: write the look-through tour's pictures into this folder
     std::string tourShots;              // with --tour: the shot list (empty: the scenes folder's tour.json)
-    std::string record;            // write a replay of the run (app/ReplayFile.h)
-    std::string replay;            // headless: play a replay file (app/Replay.h)
-    bool digest = false;           // print the world's digest at the end (app/StateReport.h)
-    std::string worldState;        // write the world's state at the end as text
+    std::string record;                 // write a replay of the run (app/ReplayFile.h)
+    std::string replay;                 // headless: play a replay file (app/Replay.h)
+    bool digest = false;                // print the world's digest at the end (app/StateReport.h)
+    std::string worldState;             // write the world's state at the end as text
     bool help = false;
     bool version = false;
 

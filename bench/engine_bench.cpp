@@ -30,7 +30,10 @@ public:
         }
     }
     static void reflect() {
-        Reflect<Spinner>("Spinner").field("speed", &Spinner::speed).field("angle", &Spinner::angle).op("Tick", &Spinner::Tick);
+        Reflect<Spinner>("Spinner")
+            .field("speed", &Spinner::speed)
+            .field("angle", &Spinner::angle)
+            .op("Tick", &Spinner::Tick);
     }
 };
 
@@ -72,14 +75,16 @@ std::string sceneText(int64_t n) {
     Json objects = Json::array();
     int64_t made = 0;
     for (int64_t g = 0; made < n; ++g) {
-        Json group = {{"name", "Group" + std::to_string(g)}, {"position", {g, 0, 0}}, {"children", Json::array()}};
+        Json group = {
+            {"name", "Group" + std::to_string(g)}, {"position", {g, 0, 0}}, {"children", Json::array()}};
         ++made;
         for (int k = 0; k < 9 && made < n; ++k, ++made)
-            group["children"].push_back({{"name", "Item" + std::to_string(k)},
-                                         {"tag", "Trigger"},
-                                         {"position", {0, k, 0}},
-                                         {"rotation", {0, 90, 0}},
-                                         {"components", {{{"type", "Spinner"}, {"fields", {{"speed", k * 10}}}}}}});
+            group["children"].push_back(
+                {{"name", "Item" + std::to_string(k)},
+                 {"tag", "Trigger"},
+                 {"position", {0, k, 0}},
+                 {"rotation", {0, 90, 0}},
+                 {"components", {{{"type", "Spinner"}, {"fields", {{"speed", k * 10}}}}}}});
         objects.push_back(group);
     }
     return Json{{"objects", objects}}.dump();

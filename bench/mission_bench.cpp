@@ -45,16 +45,18 @@ void BM_CountdownFrame(benchmark::State& state) {
     gm.GameWinPanel = win.ref();
     gm.ActionBtn = button.ref();
     o.setActive(true);
-    world.frame(0.0f);  // start
-    gm.Timer = 1e5f;           // far from the time-out
-    world.frame(1.0f / 60);    // each update below counts down by this frame's time
+    world.frame(0.0f);       // start
+    gm.Timer = 1e5f;         // far from the time-out
+    world.frame(1.0f / 60);  // each update below counts down by this frame's time
     uint64_t allocs = bench::allocationCount();
     uint64_t unchanged = 0;
     std::string last = timer.text;
     for (auto _ : state) {
         gm.update();  // the controller's frame: count down by the frame time, format, compare
-        if (timer.text == last) ++unchanged;
-        else last = timer.text;
+        if (timer.text == last)
+            ++unchanged;
+        else
+            last = timer.text;
     }
     // `last` copies the text when it changes (about once a second of game time): those copies are
     // the benchmark's, not the controller's, and they fit the string's buffer after the first.
@@ -89,9 +91,11 @@ void BM_MissionFrame(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         world.frame(kFrame);
         auto t1 = std::chrono::steady_clock::now();
-        if (taken < samples.size()) samples[taken++] = std::chrono::duration<float, std::micro>(t1 - t0).count();
+        if (taken < samples.size())
+            samples[taken++] = std::chrono::duration<float, std::micro>(t1 - t0).count();
     }
-    state.counters["allocs"] = benchmark::Counter(double(bench::allocationCount() - allocs) / double(state.iterations()));
+    state.counters["allocs"] =
+        benchmark::Counter(double(bench::allocationCount() - allocs) / double(state.iterations()));
     std::sort(samples.begin(), samples.begin() + long(taken));
     if (taken) {
         state.counters["p50_us"] = samples[taken / 2];

@@ -80,8 +80,9 @@ void BM_RawBulletTick(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(&box);
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                         btVector3(float(i % side) * 2.0f, 0, 10.0f + float(i / side) * 2.0f)));
+        o->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(),
+                        btVector3(float(i % side) * 2.0f, 0, 10.0f + float(i / side) * 2.0f)));
         o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
         world.addCollisionObject(o.get(), kDetectStatic, kDetectMoving);
         o->forceActivationState(ISLAND_SLEEPING);
@@ -99,7 +100,8 @@ void BM_RawBulletTick(benchmark::State& state) {
     world.addRigidBody(&mover, kBody, kStatic | kBody);
     btCollisionObject detector;
     detector.setCollisionShape(&capsule);
-    detector.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+    detector.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
     world.addCollisionObject(&detector, kDetectMoving, kDetectStatic | kDetectMoving);
     detector.forceActivationState(DISABLE_DEACTIVATION);
 

@@ -4,8 +4,12 @@
 
 namespace game {
 
-void AudioManager::start() { sceneObject().dontDestroyOnLoad(); }
+void AudioManager::start() {
+    sceneObject().dontDestroyOnLoad();
+}
 
-void AudioManager::reflect() { engine::Reflect<AudioManager>("AudioManager"); }
+void AudioManager::reflect() {
+    engine::Reflect<AudioManager>("AudioManager");
+}
 
 }  // namespace game

@@ -12,14 +12,16 @@ void LocalRotator::start() {
     elapsedTime = Offset;
 }
 
-void LocalRotator::onEnable() { elapsedTime = Offset; }
+void LocalRotator::onEnable() {
+    elapsedTime = Offset;
+}
 
 void LocalRotator::update() {
     if (!(LoopLength > 0)) {
         // A loop without length has no position in it; keep the pose instead of writing NaN.
         if (!reported_)
-            engine::Log::error("LocalRotator on " + sceneObject().path() + ": LoopLength must be above 0, it is " +
-                               std::to_string(LoopLength));
+            engine::Log::error("LocalRotator on " + sceneObject().path() +
+                               ": LoopLength must be above 0, it is " + std::to_string(LoopLength));
         reported_ = true;
         return;
     }

@@ -16,7 +16,9 @@ using engine::Vec3;
 namespace {
 
 // The rig's turn about the vertical axis only.
-Quat yawOf(const Quat& q) { return glm::normalize(Quat(q.w, 0, q.y, 0)); }
+Quat yawOf(const Quat& q) {
+    return glm::normalize(Quat(q.w, 0, q.y, 0));
+}
 
 void setCursor(bool locked) {
     Input::setCursorLock(locked ? engine::CursorLockMode::Locked : engine::CursorLockMode::None);
@@ -37,10 +39,13 @@ void OrbitCamera::onEnable() {
     }
     m_TransformTargetRot = transform().localRotation();
     auto platform = world().host().platform();
-    Mobile = platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
+    Mobile =
+        platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
 }
 
-void OrbitCamera::onDisable() { setCursor(false); }
+void OrbitCamera::onDisable() {
+    setCursor(false);
+}
 
 void OrbitCamera::update() {
     HandleRotationMovement();
@@ -50,10 +55,11 @@ void OrbitCamera::update() {
 void OrbitCamera::FollowTarget(float deltaTime) {
     auto* target = m_Target.get();
     if (!target) return;
-    transform().setPosition(engine::lerpClamped(transform().position(), target->transform().position(), m_MoveSpeed * deltaTime));
+    transform().setPosition(
+        engine::lerpClamped(transform().position(), target->transform().position(), m_MoveSpeed * deltaTime));
     if (auto* cam = m_Cam.get())
-        cam->transform().setLocalPosition(
-            engine::lerpClamped(cam->transform().localPosition(), Vec3(Side, -Height, -Distance), m_MoveSpeed * deltaTime));
+        cam->transform().setLocalPosition(engine::lerpClamped(
+            cam->transform().localPosition(), Vec3(Side, -Height, -Distance), m_MoveSpeed * deltaTime));
 }
 
 void OrbitCamera::HandleRotationMovement() {
@@ -82,7 +88,8 @@ void OrbitCamera::HandleRotationMovement() {
     readLookInput();
 
     if (m_VerticalAutoReturn)
-        m_TiltAngle = y > 0 ? engine::lerpClamped(0.0f, -m_TiltMin, y) : engine::lerpClamped(0.0f, m_TiltMax, -y);
+        m_TiltAngle =
+            y > 0 ? engine::lerpClamped(0.0f, -m_TiltMin, y) : engine::lerpClamped(0.0f, m_TiltMax, -y);
     else
         m_TiltAngle = std::clamp(m_TiltAngle - y * m_TurnSpeed, -m_TiltMin, m_TiltMax);
 
@@ -91,8 +98,11 @@ void OrbitCamera::HandleRotationMovement() {
     auto* pivot = m_Pivot.get();
     if (m_TurnSmoothing > 0) {
         const float t = m_TurnSmoothing * dt;
-        if (pivot) pivot->transform().setLocalRotation(engine::slerpClamped(pivot->transform().localRotation(), m_PivotTargetRot, t));
-        transform().setLocalRotation(engine::slerpClamped(transform().localRotation(), m_TransformTargetRot, t));
+        if (pivot)
+            pivot->transform().setLocalRotation(
+                engine::slerpClamped(pivot->transform().localRotation(), m_PivotTargetRot, t));
+        transform().setLocalRotation(
+            engine::slerpClamped(transform().localRotation(), m_TransformTargetRot, t));
     } else {
         if (pivot) pivot->transform().setLocalRotation(m_PivotTargetRot);
         transform().setLocalRotation(m_TransformTargetRot);
@@ -124,14 +134,17 @@ void OrbitCamera::readLookInput() {
 
 void OrbitCamera::followFocus(float dt) {
     Vec3 toFocus = focusTarget->transform().position() - transform().position();
-    transform().setRotation(
-        engine::slerpClamped(transform().rotation(), engine::lookRotation(toFocus, engine::kUp), PlayerLockSpeed * dt));
-    if (auto* first = sceneObject().child(0)) first->transform().setLocalEulerAngles(Vec3(xRotationAnglePivot, 0, 0));
+    transform().setRotation(engine::slerpClamped(
+        transform().rotation(), engine::lookRotation(toFocus, engine::kUp), PlayerLockSpeed * dt));
+    if (auto* first = sceneObject().child(0))
+        first->transform().setLocalEulerAngles(Vec3(xRotationAnglePivot, 0, 0));
     if (PlayerLock)
         if (auto* target = m_Target.get()) target->transform().setRotation(yawOf(transform().rotation()));
 }
 
-void OrbitCamera::checkContract(engine::ContractCheck& check) const { checkRig(check); }
+void OrbitCamera::checkContract(engine::ContractCheck& check) const {
+    checkRig(check);
+}
 
 void OrbitCamera::reflect() {
     engine::Reflect<OrbitCamera> r("OrbitCamera");

@@ -4,8 +4,8 @@
 // the player's body renderer, which the mission controller gave the chosen look. Nothing per frame.
 
 #include "platform/Component.h"
-#include "platform/Reflection.h"
 #include "platform/Ref.h"
+#include "platform/Reflection.h"
 #include "platform/Rendering.h"
 
 namespace game {

@@ -4,13 +4,17 @@
 
 namespace game {
 
-void Rotate::start() { angle = transform().eulerAngles(); }
+void Rotate::start() {
+    angle = transform().eulerAngles();
+}
 
 void Rotate::update() {
     angle.y += 100 * engine::Time::deltaTime();
     transform().setEulerAngles(angle);
 }
 
-void Rotate::reflect() { engine::Reflect<Rotate>("Rotate").field("angle", &Rotate::angle); }
+void Rotate::reflect() {
+    engine::Reflect<Rotate>("Rotate").field("angle", &Rotate::angle);
+}
 
 }  // namespace game

@@ -6,14 +6,17 @@ namespace game {
 
 void TargetFollower::start() {
     if (m_AutoTargetPlayer) FindAndTargetPlayer();
-    if (auto* t = m_Target.get()) targetRigidbody = engine::Ref<engine::RigidBody>(t->getComponent<engine::RigidBody>());
+    if (auto* t = m_Target.get())
+        targetRigidbody = engine::Ref<engine::RigidBody>(t->getComponent<engine::RigidBody>());
 }
 
 void TargetFollower::FindAndTargetPlayer() {
     if (auto* player = world().findWithTag("Player")) SetTarget(player);
 }
 
-void TargetFollower::SetTarget(engine::SceneObject* newTransform) { setTarget(newTransform); }
+void TargetFollower::SetTarget(engine::SceneObject* newTransform) {
+    setTarget(newTransform);
+}
 
 void TargetFollower::retarget() {
     if (!m_AutoTargetPlayer) return;

@@ -16,6 +16,8 @@ void Test::start() {
     engine::Log::warning(text);
 }
 
-void Test::reflect() { engine::Reflect<Test>("Test"); }
+void Test::reflect() {
+    engine::Reflect<Test>("Test");
+}
 
 }  // namespace game

@@ -5,7 +5,8 @@
 namespace game {
 
 void Trail::start() {
-    if (NextRound == 0) engine::Log::warning("Trail on " + sceneObject().path() + ": NextRound 0 counts as 1");
+    if (NextRound == 0)
+        engine::Log::warning("Trail on " + sceneObject().path() + ": NextRound 0 counts as 1");
     GetPairs();
     startSequence(AnimationAlpha(Speed));
 }
@@ -16,9 +17,13 @@ void Trail::GetPairs() {
         Pair.push_back(engine::Ref<engine::SpriteRenderer>(r));
 }
 
-engine::TimedSequence Trail::AnimationAlpha(float speed) { return sweep(true, speed); }
+engine::TimedSequence Trail::AnimationAlpha(float speed) {
+    return sweep(true, speed);
+}
 
-engine::TimedSequence Trail::AnimationColor(float speed) { return sweep(false, speed); }
+engine::TimedSequence Trail::AnimationColor(float speed) {
+    return sweep(false, speed);
+}
 
 engine::TimedSequence Trail::sweep(bool fading, float speed) {
     // The row's length and NextRound are read at every step: edits take effect at the next one.
@@ -30,7 +35,9 @@ engine::TimedSequence Trail::sweep(bool fading, float speed) {
     }
 }
 
-void Trail::checkContract(engine::ContractCheck& check) const { check.require(NextRound != 0, "NextRound must not be 0"); }
+void Trail::checkContract(engine::ContractCheck& check) const {
+    check.require(NextRound != 0, "NextRound must not be 0");
+}
 
 void Trail::reflect() {
     engine::Reflect<Trail>("Trail")

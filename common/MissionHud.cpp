@@ -6,8 +6,12 @@ namespace {
 CanvasLookup installed = nullptr;
 }  // namespace
 
-void setCanvasLookup(CanvasLookup lookup) { installed = lookup; }
+void setCanvasLookup(CanvasLookup lookup) {
+    installed = lookup;
+}
 
-engine::SceneObject* canvas() { return installed ? installed() : nullptr; }
+engine::SceneObject* canvas() {
+    return installed ? installed() : nullptr;
+}
 
 }  // namespace game::missionhud

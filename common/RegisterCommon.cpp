@@ -4,6 +4,8 @@
 
 namespace game {
 
-void registerCommonTypes() { CarComponents::reflect(); }
+void registerCommonTypes() {
+    CarComponents::reflect();
+}
 
 }  // namespace game

@@ -8,8 +8,8 @@ namespace game {
 void TimelineController::Play() {
     TimelineManager* manager = TimelineManager::Instance();
     if (!manager) {
-        engine::Log::error("No TimelineManager is registered: cutscene " + std::to_string(static_cast<int>(Cutscene)) +
-                           " was not played");
+        engine::Log::error("No TimelineManager is registered: cutscene " +
+                           std::to_string(static_cast<int>(Cutscene)) + " was not played");
         return;
     }
     manager->PlayFromTimelines(Cutscene);
@@ -51,8 +51,8 @@ void TimelineController::reflect() {
         .field("OverideThisTimeline", &TimelineController::OverideThisTimeline)
         .field("SkipButton", &TimelineController::SkipButton)
         .op("Play", &TimelineController::Play)
-        .op("PlayThisTimeline",
-            static_cast<void (TimelineController::*)(engine::SceneObject*)>(&TimelineController::PlayThisTimeline))
+        .op("PlayThisTimeline", static_cast<void (TimelineController::*)(engine::SceneObject*)>(
+                                    &TimelineController::PlayThisTimeline))
         .op("SkipCutscene", &TimelineController::SkipCutscene);
 }
 

@@ -10,7 +10,9 @@ void TimelineManager::awake() {
     if (!_Instance) _Instance = engine::Ref<TimelineManager>(this);
 }
 
-void TimelineManager::Init() { isTimeLine(false); }
+void TimelineManager::Init() {
+    isTimeLine(false);
+}
 
 void TimelineManager::isTimeLine(bool status) {
     auto set = [](const engine::Ref<engine::SceneObject>& o, bool on) {
@@ -23,15 +25,17 @@ void TimelineManager::isTimeLine(bool status) {
     for (auto& o : CutscenesShowObject) set(o, status);
 }
 
-void TimelineManager::PlayFromTimelines(Cutscene cutscene) { PlayFromTimelines(static_cast<int>(cutscene)); }
+void TimelineManager::PlayFromTimelines(Cutscene cutscene) {
+    PlayFromTimelines(static_cast<int>(cutscene));
+}
 
 void TimelineManager::PlayFromTimelines(int index) {
     int n = static_cast<int>(Custscens.size());
     int k = index;
     if (k >= n) k = n - 1;
     if (n == 0 || k < 0) {
-        engine::Log::error("TimelineManager: cutscene position " + std::to_string(index) + " is out of range of Custscens (" +
-                           std::to_string(n) + " entries)");
+        engine::Log::error("TimelineManager: cutscene position " + std::to_string(index) +
+                           " is out of range of Custscens (" + std::to_string(n) + " entries)");
         return;
     }
     if (!playableDirector) {
@@ -55,7 +59,8 @@ void TimelineManager::SkipCutscene() {
 
 void TimelineManager::SetAllTimeLineAssets() {
     if (!AllCutscenesAssets) return;
-    for (size_t i = 0; i < AllCutscenesAssets->childCount(); ++i) AllCutscenesAssets->child(i)->setActive(false);
+    for (size_t i = 0; i < AllCutscenesAssets->childCount(); ++i)
+        AllCutscenesAssets->child(i)->setActive(false);
 }
 
 void TimelineManager::checkContract(engine::ContractCheck& c) const {
@@ -82,7 +87,8 @@ void TimelineManager::reflect() {
         .field("MainCamera", &TimelineManager::MainCamera)
         .op("Init", &TimelineManager::Init)
         .op("isTimeLine", &TimelineManager::isTimeLine)
-        .op("PlayFromTimelines", static_cast<void (TimelineManager::*)(int)>(&TimelineManager::PlayFromTimelines))
+        .op("PlayFromTimelines",
+            static_cast<void (TimelineManager::*)(int)>(&TimelineManager::PlayFromTimelines))
         .op("SkipCutscene", &TimelineManager::SkipCutscene)
         .op("SetAllTimeLineAssets", &TimelineManager::SetAllTimeLineAssets)
         .contract(&TimelineManager::checkContract);

@@ -67,7 +67,8 @@ engine::Vec3 h004_openDoor_S::parentPosition() {
 }
 
 const std::vector<engine::Collider*>& h004_openDoor_S::search() {
-    world().module<engine::PhysicsWorld>().overlapBox(transform().position(), half, engine::Quat(1, 0, 0, 0), hits_);
+    world().module<engine::PhysicsWorld>().overlapBox(transform().position(), half, engine::Quat(1, 0, 0, 0),
+                                                      hits_);
     return hits_;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/FrontendCommon.h"
 #include "common/GameVocabulary.h"
+#include "frontend/FrontendCommon.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -18,7 +18,8 @@ void CharacterSelection::start() {
     engine::Log::info("Index   =" + std::to_string(stored));
     // A stored index this screen's textures do not hold falls back to the first texture.
     index = static_cast<int>(storedIndex(world(), keys::Skin, skins.size(), "CharacterSelection"));
-    if (granyRend && !skins.empty()) granyRend->material().setMainTexture(skins[static_cast<size_t>(index)].ptr);
+    if (granyRend && !skins.empty())
+        granyRend->material().setMainTexture(skins[static_cast<size_t>(index)].ptr);
 }
 
 void CharacterSelection::show(float thinkSeconds) {
@@ -63,7 +64,8 @@ void CharacterSelection::checkContract(engine::ContractCheck& c) const {
     for (size_t k = 0; k < skins.size(); ++k) c.requireSet(skins[k], "skins[" + std::to_string(k) + "]");
     c.requireSet(granyRend, "granyRend");
     if (c.requireSet(Anim, "Anim") && Anim->controller())
-        c.require(Anim->controller()->parameterIndex(kThink) >= 0, "Anim's controller has no parameter \"Think\"");
+        c.require(Anim->controller()->parameterIndex(kThink) >= 0,
+                  "Anim's controller has no parameter \"Think\"");
     c.requireSet(Partical, "Partical");
 }
 

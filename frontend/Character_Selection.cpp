@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/FrontendCommon.h"
 #include "common/GameVocabulary.h"
+#include "frontend/FrontendCommon.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -11,7 +11,8 @@
 namespace game {
 
 engine::SceneObject* Character_Selection::skin(int at) const {
-    engine::SceneObject* o = at >= 0 && static_cast<size_t>(at) < Skins.size() ? Skins[static_cast<size_t>(at)].get() : nullptr;
+    engine::SceneObject* o =
+        at >= 0 && static_cast<size_t>(at) < Skins.size() ? Skins[static_cast<size_t>(at)].get() : nullptr;
     if (!o) engine::Log::error("Character_Selection: Skins has no model " + std::to_string(at));
     return o;
 }
@@ -95,9 +96,13 @@ engine::TimedSequence Character_Selection::backSequence() {
     world().loadScene(scenes::MainMenu);
 }
 
-void Character_Selection::PressButton() { playOnOwnSource(*this, this->Clip); }
+void Character_Selection::PressButton() {
+    playOnOwnSource(*this, this->Clip);
+}
 
-void Character_Selection::OneTimePlay(const std::string& Clip) { playOnOwnSource(*this, Clip); }
+void Character_Selection::OneTimePlay(const std::string& Clip) {
+    playOnOwnSource(*this, Clip);
+}
 
 void Character_Selection::checkContract(engine::ContractCheck& c) const {
     c.requireSet(Loading, "Loading");

@@ -17,8 +17,8 @@ Ads* adsFacade(std::string_view caller) {
 size_t storedIndex(engine::World& world, const char* key, size_t size, std::string_view owner) {
     int v = world.settings().getInt(key);
     if (v >= 0 && static_cast<size_t>(v) < size) return static_cast<size_t>(v);
-    engine::Log::warning(std::string(owner) + ": stored \"" + key + "\" is " + std::to_string(v) + ", outside 0 to " +
-                         std::to_string(static_cast<long>(size) - 1) + "; using 0");
+    engine::Log::warning(std::string(owner) + ": stored \"" + key + "\" is " + std::to_string(v) +
+                         ", outside 0 to " + std::to_string(static_cast<long>(size) - 1) + "; using 0");
     return 0;
 }
 
@@ -26,7 +26,8 @@ namespace {
 engine::SoundSource* ownSource(engine::Component& owner) {
     auto* source = owner.sceneObject().getComponent<engine::SoundSource>();
     if (!source)
-        engine::Log::error(owner.typeName() + " on \"" + owner.sceneObject().path() + "\" has no sound source");
+        engine::Log::error(owner.typeName() + " on \"" + owner.sceneObject().path() +
+                           "\" has no sound source");
     return source;
 }
 }  // namespace

@@ -34,7 +34,9 @@ engine::TimedSequence LevelSelection::StartTaskWithDelay() {
 }
 
 void LevelSelection::restartTween(int panel, const char* id) {
-    engine::Button* b = panel >= 0 && static_cast<size_t>(panel) < Level.size() ? Level[static_cast<size_t>(panel)].get() : nullptr;
+    engine::Button* b = panel >= 0 && static_cast<size_t>(panel) < Level.size()
+                            ? Level[static_cast<size_t>(panel)].get()
+                            : nullptr;
     if (!b) {
         engine::Log::error("LevelSelection: Level has no button " + std::to_string(panel));
         return;
@@ -118,7 +120,9 @@ void LevelSelection::FreeCash_Fun() {
     if (CashText) CashText->setText(std::to_string(s.getInt(keys::Cash)));
 }
 
-void LevelSelection::PressButton() { playOnOwnSource(*this, Clip); }
+void LevelSelection::PressButton() {
+    playOnOwnSource(*this, Clip);
+}
 
 void LevelSelection::checkContract(engine::ContractCheck& c) const {
     c.requireSet(loading, "loading");
@@ -135,7 +139,8 @@ void LevelSelection::checkContract(engine::ContractCheck& c) const {
             c.require(!engine::Tween::withId(Level[k]->sceneObject(), id).empty(),
                       "Level" + at + " has no tween \"" + id + "\"");
     }
-    for (size_t k = 0; k < whiteSprite.size(); ++k) c.requireSet(whiteSprite[k], "whiteSprite[" + std::to_string(k) + "]");
+    for (size_t k = 0; k < whiteSprite.size(); ++k)
+        c.requireSet(whiteSprite[k], "whiteSprite[" + std::to_string(k) + "]");
     c.require(sceneObject().getComponent<engine::SoundSource>() != nullptr,
               "the level selection's object has no sound source");
 }

@@ -14,7 +14,8 @@ void Menu::start() {
     if (!PlayerRend) return;
     engine::World& w = world();
     // The texture goes onto the current material, which the chosen material then replaces.
-    if (!Skins.empty()) PlayerRend->material().setMainTexture(Skins[storedIndex(w, keys::Skin, Skins.size(), "Menu")].ptr);
+    if (!Skins.empty())
+        PlayerRend->material().setMainTexture(Skins[storedIndex(w, keys::Skin, Skins.size(), "Menu")].ptr);
     if (!PlayerMats.empty())
         PlayerRend->setMaterial(PlayerMats[storedIndex(w, keys::Skin_, PlayerMats.size(), "Menu")]);
 }
@@ -41,7 +42,9 @@ void Menu::Privacy_Policy() {
     if (Ads* ads = adsFacade("Menu")) ads->ShowPrivacyDocument();
 }
 
-void Menu::reloadActiveScene() { world().loadScene(world().activeSceneName()); }
+void Menu::reloadActiveScene() {
+    world().loadScene(world().activeSceneName());
+}
 
 void Menu::TestRemoveAds() {
     if (Ads* ads = adsFacade("Menu")) ads->RemoveAds();
@@ -77,7 +80,9 @@ void Menu::VolumeOnOff() {
     if (soundOffSpr) soundOffSpr->setActive(turnOff);
 }
 
-void Menu::PressButton() { playOnOwnSource(*this, Clip); }
+void Menu::PressButton() {
+    playOnOwnSource(*this, Clip);
+}
 
 void Menu::checkContract(engine::ContractCheck& c) const {
     c.requireSet(loading, "loading");
@@ -88,7 +93,8 @@ void Menu::checkContract(engine::ContractCheck& c) const {
     c.requireSet(soundOn, "soundOn");
     c.requireSet(soundOff, "soundOff");
     c.requireSet(soundOffSpr, "soundOffSpr");
-    c.require(sceneObject().getComponent<engine::SoundSource>() != nullptr, "the menu's object has no sound source");
+    c.require(sceneObject().getComponent<engine::SoundSource>() != nullptr,
+              "the menu's object has no sound source");
 }
 
 void Menu::reflect() {

@@ -10,8 +10,9 @@ std::string loadingReadout(float progress) {
     return std::to_string(std::lround(v)) + "%";
 }
 
-engine::TimedSequence progressLoading(engine::World& world, engine::Ref<engine::Text> label, std::string sceneName,
-                                      float initialWait, const std::shared_ptr<engine::AsyncOperation>* handle) {
+engine::TimedSequence progressLoading(engine::World& world, engine::Ref<engine::Text> label,
+                                      std::string sceneName, float initialWait,
+                                      const std::shared_ptr<engine::AsyncOperation>* handle) {
     if (initialWait > 0) co_await engine::Wait{initialWait};
     std::shared_ptr<engine::AsyncOperation> op = world.loadSceneAsync(sceneName);
     while (true) {

@@ -20,7 +20,8 @@ std::string loadingReadout(float progress);
 // `sceneName`, then writes the read-out into `label` once per frame until the load is done.
 // `handle` is the owner's own load handle; the owner never assigns it, so waiting on it after the
 // load is done waits one frame. The owner's scene goes with the sequence when the new one activates.
-engine::TimedSequence progressLoading(engine::World& world, engine::Ref<engine::Text> label, std::string sceneName,
-                                      float initialWait, const std::shared_ptr<engine::AsyncOperation>* handle);
+engine::TimedSequence progressLoading(engine::World& world, engine::Ref<engine::Text> label,
+                                      std::string sceneName, float initialWait,
+                                      const std::shared_ptr<engine::AsyncOperation>* handle);
 
 }  // namespace game

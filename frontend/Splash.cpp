@@ -21,7 +21,9 @@ void Splash::update() {
 }
 
 // The sequence sets `load` before its first wait, so start-up and the first frame never both start it.
-void Splash::startLoad() { startSequence(LoadNext()); }
+void Splash::startLoad() {
+    startSequence(LoadNext());
+}
 
 engine::TimedSequence Splash::LoadNext() {
     load = true;
@@ -30,9 +32,13 @@ engine::TimedSequence Splash::LoadNext() {
     world().loadScene(scenes::MainMenu);
 }
 
-void Splash::Restart() { world().loadScene(world().activeSceneBuildIndex()); }
+void Splash::Restart() {
+    world().loadScene(world().activeSceneBuildIndex());
+}
 
-void Splash::checkContract(engine::ContractCheck& c) const { c.requireSet(internetcheck, "internetcheck"); }
+void Splash::checkContract(engine::ContractCheck& c) const {
+    c.requireSet(internetcheck, "internetcheck");
+}
 
 void Splash::reflect() {
     engine::Reflect<Splash>("Splash")

@@ -54,22 +54,54 @@ struct Action {
     bool flag = false;
 };
 
-constexpr Action request(Cutscene c) { return {.kind = Action::Request, .cutscene = c}; }
-constexpr Action hideT() { return {.kind = Action::HideT}; }
-constexpr Action disableT() { return {.kind = Action::DisableT}; }
-constexpr Action onL(const char* p) { return {.kind = Action::OnL, .text = p}; }
-constexpr Action offL(const char* p) { return {.kind = Action::OffL, .text = p}; }
-constexpr Action enableBoxL(const char* p) { return {.kind = Action::EnableBoxL, .text = p}; }
-constexpr Action onT(const char* p) { return {.kind = Action::OnT, .text = p}; }
-constexpr Action offT(const char* p) { return {.kind = Action::OffT, .text = p}; }
-constexpr Action show(Carried c, int i = -1) { return {.kind = Action::ShowCarried, .carried = c, .index = i}; }
-constexpr Action hide(Carried c, int i = -1) { return {.kind = Action::HideCarried, .carried = c, .index = i}; }
-constexpr Action text(const char* s) { return {.kind = Action::Text, .text = s}; }
-constexpr Action carrying(bool on) { return {.kind = Action::Carrying, .flag = on}; }
-constexpr Action complete(float s) { return {.kind = Action::Complete, .seconds = s}; }
-constexpr Action count() { return {.kind = Action::Count}; }
-constexpr Action soundOnT() { return {.kind = Action::SoundOnT}; }
-constexpr Action logLine(const char* s) { return {.kind = Action::LogLine, .text = s}; }
+constexpr Action request(Cutscene c) {
+    return {.kind = Action::Request, .cutscene = c};
+}
+constexpr Action hideT() {
+    return {.kind = Action::HideT};
+}
+constexpr Action disableT() {
+    return {.kind = Action::DisableT};
+}
+constexpr Action onL(const char* p) {
+    return {.kind = Action::OnL, .text = p};
+}
+constexpr Action offL(const char* p) {
+    return {.kind = Action::OffL, .text = p};
+}
+constexpr Action enableBoxL(const char* p) {
+    return {.kind = Action::EnableBoxL, .text = p};
+}
+constexpr Action onT(const char* p) {
+    return {.kind = Action::OnT, .text = p};
+}
+constexpr Action offT(const char* p) {
+    return {.kind = Action::OffT, .text = p};
+}
+constexpr Action show(Carried c, int i = -1) {
+    return {.kind = Action::ShowCarried, .carried = c, .index = i};
+}
+constexpr Action hide(Carried c, int i = -1) {
+    return {.kind = Action::HideCarried, .carried = c, .index = i};
+}
+constexpr Action text(const char* s) {
+    return {.kind = Action::Text, .text = s};
+}
+constexpr Action carrying(bool on) {
+    return {.kind = Action::Carrying, .flag = on};
+}
+constexpr Action complete(float s) {
+    return {.kind = Action::Complete, .seconds = s};
+}
+constexpr Action count() {
+    return {.kind = Action::Count};
+}
+constexpr Action soundOnT() {
+    return {.kind = Action::SoundOnT};
+}
+constexpr Action logLine(const char* s) {
+    return {.kind = Action::LogLine, .text = s};
+}
 
 // The put-down counter a row reads and counts.
 enum class Counter { None, bagPlaced, TrayPlaced, FoodPlaced };
@@ -88,51 +120,113 @@ using C = Carried;
 const std::vector<StepRow> kSteps = {
     {"WakeUpChild", Counter::None, When::Always, -1, {request(Cutscene::ChildWakeUp), hideT()}},
     {"Sleep", Counter::None, When::Always, -1, {request(Cutscene::GranySleep), hideT()}},
-    {"Maid1stTalk", Counter::None, When::Always, -1,
+    {"Maid1stTalk",
+     Counter::None,
+     When::Always,
+     -1,
      {request(Cutscene::Maid1stTalk), enableBoxL("1/0"), hideT(),
       text("Now Pick up the school bags from Tv lounge and Take Them to the Sofa Outside.")}},
-    {"Bag", Counter::bagPlaced, When::First, -1,
+    {"Bag",
+     Counter::bagPlaced,
+     When::First,
+     -1,
      {show(C::Bags, 0), onL("2/0"), text("Take it to the Sofa Outside."), carrying(true), hideT()}},
-    {"Bag", Counter::bagPlaced, When::Later, -1, {show(C::Bags, 1), onL("2/1"), offL("3/1"), carrying(true), hideT()}},
-    {"Tray", Counter::TrayPlaced, When::First, -1,
+    {"Bag",
+     Counter::bagPlaced,
+     When::Later,
+     -1,
+     {show(C::Bags, 1), onL("2/1"), offL("3/1"), carrying(true), hideT()}},
+    {"Tray",
+     Counter::TrayPlaced,
+     When::First,
+     -1,
      {show(C::Trays, 0), onL("2/0"), offL("3/0"), text("Take it to the table."), carrying(true), hideT()}},
-    {"Tray", Counter::TrayPlaced, When::Later, -1,
+    {"Tray",
+     Counter::TrayPlaced,
+     When::Later,
+     -1,
      {show(C::Trays, 1), onL("2/1"), offL("3/1"), carrying(true), hideT()}},
-    {"Food", Counter::FoodPlaced, When::First, -1,
+    {"Food",
+     Counter::FoodPlaced,
+     When::First,
+     -1,
      {show(C::Foods, 0), onL("2/0"), text("Take it to the counter."), offL("3/0"), carrying(true), hideT()}},
-    {"Food", Counter::FoodPlaced, When::Later, -1,
+    {"Food",
+     Counter::FoodPlaced,
+     When::Later,
+     -1,
      {show(C::Foods, 1), onL("2/1"), offL("3/1"), text("Take it to the counter."), carrying(true), hideT()}},
-    {"dropPointBag", Counter::bagPlaced, When::First, -1,
+    {"dropPointBag",
+     Counter::bagPlaced,
+     When::First,
+     -1,
      {hide(C::Bags, 0), onT("0"), enableBoxL("1/1"), onL("3/1"), offT("1"), onL("1/1/1"), offT("2"),
       text("Now Go back and bring the other bag here."), carrying(false), count(), disableT()}},
-    {"dropPointBag", Counter::bagPlaced, When::Later, -1,
+    {"dropPointBag",
+     Counter::bagPlaced,
+     When::Later,
+     -1,
      {hide(C::Bags, 1), onT("0"), offT("2"), complete(3), carrying(false), count(), disableT()}},
-    {"dropPointTray", Counter::TrayPlaced, When::First, -1,
-     {hide(C::Trays, 0), onT("0"), enableBoxL("1/1"), onL("3/1"), offT("1"), onL("1/1/1"), offT("2"), offL("3/0"),
-      text("Now Go back and bring the other Tray here."), carrying(false), count(), disableT()}},
+    {"dropPointTray",
+     Counter::TrayPlaced,
+     When::First,
+     -1,
+     {hide(C::Trays, 0), onT("0"), enableBoxL("1/1"), onL("3/1"), offT("1"), onL("1/1/1"), offT("2"),
+      offL("3/0"), text("Now Go back and bring the other Tray here."), carrying(false), count(), disableT()}},
     // Dinner in level 13 goes on with a cutscene instead of ending the level.
-    {"dropPointTray", Counter::TrayPlaced, When::Later, 13,
-     {hide(C::Trays, 1), onT("0"), offT("2"), logLine("pkrlo"), request(Cutscene::dinnerTwo), carrying(false), count(),
-      disableT()}},
-    {"dropPointTray", Counter::TrayPlaced, When::Later, -1,
+    {"dropPointTray",
+     Counter::TrayPlaced,
+     When::Later,
+     13,
+     {hide(C::Trays, 1), onT("0"), offT("2"), logLine("pkrlo"), request(Cutscene::dinnerTwo), carrying(false),
+      count(), disableT()}},
+    {"dropPointTray",
+     Counter::TrayPlaced,
+     When::Later,
+     -1,
      {hide(C::Trays, 1), onT("0"), offT("2"), complete(3), carrying(false), count(), disableT()}},
-    {"dropPointFood", Counter::FoodPlaced, When::First, -1,
-     {hide(C::Foods, 0), onT("0"), enableBoxL("1/1"), onL("3/1"), offT("1"), onL("1/1/1"), onL("1/1/0"), offT("2"),
-      offL("3/0"), text("Now Pick up the Meat Cutlets and bring here."), carrying(false), count(), disableT()}},
-    {"dropPointFood", Counter::FoodPlaced, When::Later, -1,
+    {"dropPointFood",
+     Counter::FoodPlaced,
+     When::First,
+     -1,
+     {hide(C::Foods, 0), onT("0"), enableBoxL("1/1"), onL("3/1"), offT("1"), onL("1/1/1"), onL("1/1/0"),
+      offT("2"), offL("3/0"), text("Now Pick up the Meat Cutlets and bring here."), carrying(false), count(),
+      disableT()}},
+    {"dropPointFood",
+     Counter::FoodPlaced,
+     When::Later,
+     -1,
      {hide(C::Foods, 1), onT("0"), offT("2"), complete(3), carrying(false), count(), disableT()}},
-    {"Clothes", Counter::None, When::Always, -1,
-     {show(C::clothes), carrying(true), text("Take it to washing Machine in Bathroom."), hideT(), onL("2/0"), offL("3/0"),
-      onL("3/1")}},
+    {"Clothes",
+     Counter::None,
+     When::Always,
+     -1,
+     {show(C::clothes), carrying(true), text("Take it to washing Machine in Bathroom."), hideT(), onL("2/0"),
+      offL("3/0"), onL("3/1")}},
     // The machine stays visible and usable.
-    {"Machine", Counter::None, When::Always, -1,
+    {"Machine",
+     Counter::None,
+     When::Always,
+     -1,
      {soundOnT(), carrying(false), hide(C::clothes), onT("0"), offT("1"), complete(4)}},
-    {"ShopingBag", Counter::None, When::Always, -1,
-     {show(C::ShopingBag), hideT(), offL("2/0"), onL("2/1"), onL("3"), text("Now Get in the Car and Return to your Kids")}},
-    {"Watering_Pot", Counter::None, When::Always, -1,
-     {show(C::Water_Pot), hideT(), text("Now water the Plants outside the house."), offL("2/0"), onL("2/1"), onL("3")}},
+    {"ShopingBag",
+     Counter::None,
+     When::Always,
+     -1,
+     {show(C::ShopingBag), hideT(), offL("2/0"), onL("2/1"), onL("3"),
+      text("Now Get in the Car and Return to your Kids")}},
+    {"Watering_Pot",
+     Counter::None,
+     When::Always,
+     -1,
+     {show(C::Water_Pot), hideT(), text("Now water the Plants outside the house."), offL("2/0"), onL("2/1"),
+      onL("3")}},
     {"Water_Plant", Counter::None, When::Always, -1, {request(Cutscene::Water_Plant2), hideT(), offL("2/1")}},
-    {"Switch", Counter::None, When::Always, -1, {hideT(), onL("2"), offL("3"), request(Cutscene::FamilyTvOn)}},
+    {"Switch",
+     Counter::None,
+     When::Always,
+     -1,
+     {hideT(), onL("2"), offL("3"), request(Cutscene::FamilyTvOn)}},
     // The bus stop stays: pressing again waves again.
     {"Bye", Counter::None, When::Always, -1, {request(Cutscene::ChildrenByeBye)}},
     {"Lunch", Counter::None, When::Always, -1, {request(Cutscene::Lunch), hideT()}},
@@ -140,10 +234,14 @@ const std::vector<StepRow> kSteps = {
 
 int* counterOf(Conditioner& cond, Counter c) {
     switch (c) {
-        case Counter::bagPlaced: return &cond.bagPlaced;
-        case Counter::TrayPlaced: return &cond.TrayPlaced;
-        case Counter::FoodPlaced: return &cond.FoodPlaced;
-        case Counter::None: break;
+        case Counter::bagPlaced:
+            return &cond.bagPlaced;
+        case Counter::TrayPlaced:
+            return &cond.TrayPlaced;
+        case Counter::FoodPlaced:
+            return &cond.FoodPlaced;
+        case Counter::None:
+            break;
     }
     return nullptr;
 }
@@ -192,37 +290,75 @@ private:
     engine::SceneObject* carried(Carried c, int index) const {
         const engine::Ref<engine::SceneObject>* holder = nullptr;
         switch (c) {
-            case Carried::Bags: holder = &cond_.Bags; break;
-            case Carried::Trays: holder = &cond_.Trays; break;
-            case Carried::Foods: holder = &cond_.Foods; break;
-            case Carried::clothes: holder = &cond_.clothes; break;
-            case Carried::ShopingBag: holder = &cond_.ShopingBag; break;
-            case Carried::Water_Pot: holder = &cond_.Water_Pot; break;
+            case Carried::Bags:
+                holder = &cond_.Bags;
+                break;
+            case Carried::Trays:
+                holder = &cond_.Trays;
+                break;
+            case Carried::Foods:
+                holder = &cond_.Foods;
+                break;
+            case Carried::clothes:
+                holder = &cond_.clothes;
+                break;
+            case Carried::ShopingBag:
+                holder = &cond_.ShopingBag;
+                break;
+            case Carried::Water_Pot:
+                holder = &cond_.Water_Pot;
+                break;
         }
         if (!*holder) return nullptr;
         if (index < 0) return holder->get();
         engine::SceneObject* o = (*holder)->child(static_cast<size_t>(index));
-        if (!o) engine::Log::error("Carried-item holder " + (*holder)->path() + " has no child " + std::to_string(index));
+        if (!o)
+            engine::Log::error("Carried-item holder " + (*holder)->path() + " has no child " +
+                               std::to_string(index));
         return o;
     }
 
     void run(const Action& a, const StepRow& row) {
         switch (a.kind) {
-            case Action::Request: gm_.requestCutscene(a.cutscene); break;
-            case Action::HideT: T_.setActive(false); break;
-            case Action::DisableT: box(&T_, false); break;
-            case Action::OnL: setActive(gm_.levelChild(a.text), true); break;
-            case Action::OffL: setActive(gm_.levelChild(a.text), false); break;
-            case Action::EnableBoxL: box(gm_.levelChild(a.text), true); break;
-            case Action::OnT: setActive(t(a.text), true); break;
-            case Action::OffT: setActive(t(a.text), false); break;
-            case Action::ShowCarried: setActive(carried(a.carried, a.index), true); break;
-            case Action::HideCarried: setActive(carried(a.carried, a.index), false); break;
-            case Action::Text: gm_.showMissionText(a.text); break;
+            case Action::Request:
+                gm_.requestCutscene(a.cutscene);
+                break;
+            case Action::HideT:
+                T_.setActive(false);
+                break;
+            case Action::DisableT:
+                box(&T_, false);
+                break;
+            case Action::OnL:
+                setActive(gm_.levelChild(a.text), true);
+                break;
+            case Action::OffL:
+                setActive(gm_.levelChild(a.text), false);
+                break;
+            case Action::EnableBoxL:
+                box(gm_.levelChild(a.text), true);
+                break;
+            case Action::OnT:
+                setActive(t(a.text), true);
+                break;
+            case Action::OffT:
+                setActive(t(a.text), false);
+                break;
+            case Action::ShowCarried:
+                setActive(carried(a.carried, a.index), true);
+                break;
+            case Action::HideCarried:
+                setActive(carried(a.carried, a.index), false);
+                break;
+            case Action::Text:
+                gm_.showMissionText(a.text);
+                break;
             case Action::Carrying:
                 if (gm_.PlayerAnim) gm_.PlayerAnim->setBool(anim::Carrying, a.flag);
                 break;
-            case Action::Complete: gm_.invoke("LevelCompletefunction", a.seconds); break;
+            case Action::Complete:
+                gm_.invoke("LevelCompletefunction", a.seconds);
+                break;
             case Action::Count:
                 if (int* counter = counterOf(cond_, row.counter)) ++*counter;
                 break;
@@ -232,7 +368,9 @@ private:
                 else
                     engine::Log::error("Target " + T_.path() + " has no sound source");
                 break;
-            case Action::LogLine: engine::Log::info(a.text); break;
+            case Action::LogLine:
+                engine::Log::info(a.text);
+                break;
         }
     }
 };
@@ -255,7 +393,8 @@ void GameManager::Change_Uniform(int i) {
     if (static_cast<size_t>(i) >= UniformMaterials.size()) {
         engine::Log::error("GameManager: UniformMaterials has no entry " + std::to_string(i));
     } else if (engine::SceneObject* body = levelChild(child + "/0")) {
-        if (auto* r = body->getComponent<engine::Renderer>()) r->setSharedMaterial(UniformMaterials[static_cast<size_t>(i)].ptr);
+        if (auto* r = body->getComponent<engine::Renderer>())
+            r->setSharedMaterial(UniformMaterials[static_cast<size_t>(i)].ptr);
     }
     if (i == 0) invoke("Change_CustomizeTarget", 3.0f);
     if (engine::SceneObject* kid = levelChild(child))
@@ -281,8 +420,8 @@ void GameManager::checkStepContract(engine::ContractCheck& c) const {
     if (!levels) return;
     struct Needs {
         std::string_view target;
-        std::vector<const char*> level;    // paths in the level content
-        std::vector<const char*> inTarget; // paths in the target
+        std::vector<const char*> level;     // paths in the level content
+        std::vector<const char*> inTarget;  // paths in the target
     };
     std::vector<Needs> needs;
     auto add = [](std::vector<const char*>& paths, const char* p) {
@@ -296,7 +435,8 @@ void GameManager::checkStepContract(engine::ContractCheck& c) const {
             if (m.target == row.target) n = &m;
         if (!n) n = &needs.emplace_back(Needs{row.target, {}, {}});
         for (const Action& a : row.actions) {
-            if (a.kind == Action::OnL || a.kind == Action::OffL || a.kind == Action::EnableBoxL) add(n->level, a.text);
+            if (a.kind == Action::OnL || a.kind == Action::OffL || a.kind == Action::EnableBoxL)
+                add(n->level, a.text);
             if (a.kind == Action::OnT || a.kind == Action::OffT) add(n->inTarget, a.text);
         }
     }

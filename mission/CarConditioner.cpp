@@ -49,7 +49,8 @@ void CarConditioner::GameOverFun() {
 
 // The destinations take the controls away through the car's own controller.
 void CarConditioner::checkContract(engine::ContractCheck& c) const {
-    c.require(sceneObject().getComponent<engine::VehicleController>() != nullptr, "its object has no VehicleController");
+    c.require(sceneObject().getComponent<engine::VehicleController>() != nullptr,
+              "its object has no VehicleController");
 }
 
 void CarConditioner::reflect() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "mission/GameManager.h"
 #include "common/GameVocabulary.h"
+#include "mission/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
@@ -20,7 +20,9 @@ engine::Quat nlerp(const engine::Quat& a, engine::Quat b, float t) {
 }
 }  // namespace
 
-void Conditioner::awake() { instance = engine::Ref<Conditioner>(this); }
+void Conditioner::awake() {
+    instance = engine::Ref<Conditioner>(this);
+}
 
 void Conditioner::onTriggerEnter(engine::Collider& v) {
     engine::SceneObject& o = v.sceneObject();
@@ -30,7 +32,8 @@ void Conditioner::onTriggerEnter(engine::Collider& v) {
         colObj = engine::Ref<engine::Collider>(&v);
         return;
     }
-    if (o.name() != names::Cube && o.compareTag(tags::Trigger) && gm->ActionBtn) gm->ActionBtn->setActive(true);
+    if (o.name() != names::Cube && o.compareTag(tags::Trigger) && gm->ActionBtn)
+        gm->ActionBtn->setActive(true);
     if (o.name() == names::Customize) {
         if (engine::SceneObject* view = gm->levelChild("4/0")) view->setActive(true);
         if (gm->playerCam) gm->playerCam->setActive(false);
@@ -50,7 +53,8 @@ void Conditioner::onTriggerEnter(engine::Collider& v) {
 void Conditioner::onTriggerExit(engine::Collider& v) {
     engine::SceneObject& o = v.sceneObject();
     GameManager* gm = GameManager::instance.get();
-    if ((o.name() == names::Cube || o.compareTag(tags::Trigger)) && gm && gm->ActionBtn) gm->ActionBtn->setActive(false);
+    if ((o.name() == names::Cube || o.compareTag(tags::Trigger)) && gm && gm->ActionBtn)
+        gm->ActionBtn->setActive(false);
     colObj.reset();
 }
 
@@ -74,7 +78,9 @@ void Conditioner::GameOverFun() {
 
 void Conditioner::checkContract(engine::ContractCheck& c) const {
     for (auto [ref, name] : {std::pair{&Bags, "Bags"}, {&Trays, "Trays"}, {&Foods, "Foods"}})
-        if (*ref) c.require((*ref)->childCount() >= 2, std::string(name) + " needs two children (the carried items 0 and 1)");
+        if (*ref)
+            c.require((*ref)->childCount() >= 2,
+                      std::string(name) + " needs two children (the carried items 0 and 1)");
 }
 
 void Conditioner::reflect() {
@@ -93,7 +99,8 @@ void Conditioner::reflect() {
 }
 
 void PlayerActorConditioner::reflect() {
-    engine::Reflect<PlayerActorConditioner>("PlayerActorConditioner").field("waterPot", &PlayerActorConditioner::waterPot);
+    engine::Reflect<PlayerActorConditioner>("PlayerActorConditioner")
+        .field("waterPot", &PlayerActorConditioner::waterPot);
 }
 
 }  // namespace game

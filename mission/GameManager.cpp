@@ -21,34 +21,39 @@ size_t storedIndex(engine::World& world, const char* key, size_t size) {
     int v = world.settings().getInt(key);
     if (v >= 0 && static_cast<size_t>(v) < size) return static_cast<size_t>(v);
     if (size > 0)
-        engine::Log::warning(std::string("Stored \"") + key + "\" is " + std::to_string(v) + ", outside 0 to " +
-                             std::to_string(size - 1) + "; using 0");
+        engine::Log::warning(std::string("Stored \"") + key + "\" is " + std::to_string(v) +
+                             ", outside 0 to " + std::to_string(size - 1) + "; using 0");
     return 0;
 }
 
 struct LevelRow {
-    const char* mission;        // null: no mission text
+    const char* mission;  // null: no mission text
     Cutscene cutscene;
-    bool cutsceneFirst;         // the cutscene is requested before the text is shown
+    bool cutsceneFirst;  // the cutscene is requested before the text is shown
     bool hasCutscene;
 };
 
 // The fifteen rows of the level table (levels 7, 9, 10, 13 and 14 add their own steps).
 const LevelRow kLevels[kLevelCount] = {
     {nullptr, Cutscene::DareveFirstTimeline, true, true},
-    {"Go in the Kitchen and Ask Vora Zur to ready the BreakFast for Children!", Cutscene::Dareve1, false, false},
+    {"Go in the Kitchen and Ask Vora Zur to ready the BreakFast for Children!", Cutscene::Dareve1, false,
+     false},
     {"Go and Dress Up Varuv and zire with school Uniforms", Cutscene::DressChangingTimeline, true, true},
-    {"kids are waiting for BreakFast,Go in Kitchen and serve them. ", Cutscene::KidsWaitingForBreakfastTimeline, true, true},
+    {"kids are waiting for BreakFast,Go in Kitchen and serve them. ",
+     Cutscene::KidsWaitingForBreakfastTimeline, true, true},
     {"School Bus Has Arrived, Walk to the bus to drop your kids.", Cutscene::SchoolBusArrived, false, true},
-    {"Pick the dirty clothes from cupboard and wash them in the machine.", Cutscene::Clothes_Machine, false, true},
+    {"Pick the dirty clothes from cupboard and wash them in the machine.", Cutscene::Clothes_Machine, false,
+     true},
     {"Take your car and go to the super market to buy some food.", Cutscene::SuperMarketTimeline, true, true},
     {"Kids are returned to home, Take your Items and get Back to Home.", Cutscene::KidsReturn, false, true},
     {"Its Time to Watering the Plants , Take the Water Pot.", Cutscene::Water_Plant1, false, true},
     {"Kids are waiting in the Car , Take them to the Park.", Cutscene::KidsWaiting_Car, false, true},
-    {"Parents are at home now , Take kids back to home and have some family Time.", Cutscene::MomDadReturn, false, true},
+    {"Parents are at home now , Take kids back to home and have some family Time.", Cutscene::MomDadReturn,
+     false, true},
     {"Your Family is getting Bored,Lets On Tv and have fun.", Cutscene::FamilyBored, false, true},
     {"Help the Kids to solve their HomeWork.", Cutscene::HomeWorkTime, false, true},
-    {"It's a dinner time, Your Maid is done with Cooking, Take and serve the dinner.", Cutscene::DinnerOne, false, true},
+    {"It's a dinner time, Your Maid is done with Cooking, Take and serve the dinner.", Cutscene::DinnerOne,
+     false, true},
     {"Kids are sleeping in their room, Go and sleep with them.", Cutscene::KidsSleepingNight, false, true},
 };
 
@@ -98,7 +103,8 @@ engine::SceneObject* GameManager::levelChild(std::string_view path) const {
     if (!L) return nullptr;
     engine::SceneObject* o = L->childAt(path);
     if (!o)
-        engine::Log::error("GameManager: level " + std::to_string(currentLevel) + " has no child " + std::string(path));
+        engine::Log::error("GameManager: level " + std::to_string(currentLevel) + " has no child " +
+                           std::string(path));
     return o;
 }
 
@@ -119,7 +125,8 @@ void GameManager::showMissionText(const std::string& text) {
 
 void GameManager::requestCutscene(Cutscene c) {
     auto* controller = ActionBtn ? ActionBtn->getComponent<TimelineController>() : nullptr;
-    engine::invariant(controller != nullptr, "GameManager: ActionBtn carries a TimelineController (scene contract)");
+    engine::invariant(controller != nullptr,
+                      "GameManager: ActionBtn carries a TimelineController (scene contract)");
     controller->Cutscene = c;
     controller->Play();
 }
@@ -139,7 +146,8 @@ void GameManager::start() {
         place(Player.get(), "0");
     }
     levelSetUp();
-    Timer = static_cast<size_t>(currentLevel) < times.size() ? times[static_cast<size_t>(currentLevel)] : 0.0f;
+    Timer =
+        static_cast<size_t>(currentLevel) < times.size() ? times[static_cast<size_t>(currentLevel)] : 0.0f;
     if (timertxt) timertxt->setText(formatFloat(Timer));
 }
 
@@ -272,7 +280,9 @@ void GameManager::Resume() {
     if (PausePanel) PausePanel->setActive(false);
 }
 
-void GameManager::time(float t) { world().setTimeScale(t); }
+void GameManager::time(float t) {
+    world().setTimeScale(t);
+}
 
 void GameManager::Menu() {
     world().setTimeScale(1);
@@ -305,7 +315,9 @@ void GameManager::OneTimeClip(const std::string& clip) {
     if (audio) audio->PlayOneShot(clip);
 }
 
-void GameManager::Loading(const std::string& levelName) { startSequence(loadingSequence(levelName)); }
+void GameManager::Loading(const std::string& levelName) {
+    startSequence(loadingSequence(levelName));
+}
 
 engine::TimedSequence GameManager::loadingSequence(std::string levelName) {
     world().setTimeScale(1);
@@ -321,19 +333,27 @@ void GameManager::checkContract(engine::ContractCheck& c) const {
         c.require(levels->childCount() >= static_cast<size_t>(kLevelCount),
                   "levels has " + std::to_string(levels->childCount()) + " children, needs 15");
         for (int i = 1; i < kLevelCount && static_cast<size_t>(i) < levels->childCount(); ++i)
-            c.requireChildAt(levels->child(static_cast<size_t>(i)), "0", "the spawn point of level " + std::to_string(i));
-        if (levels->childCount() > 10) c.requireChildAt(levels->child(10), "1", "the car placement of level 10");
+            c.requireChildAt(levels->child(static_cast<size_t>(i)), "0",
+                             "the spawn point of level " + std::to_string(i));
+        if (levels->childCount() > 10)
+            c.requireChildAt(levels->child(10), "1", "the car placement of level 10");
         // The drive markers that the driving levels switch.
         for (auto [level, path] : {std::pair{6, "4"}, {7, "3"}, {9, "1"}, {9, "2"}, {10, "2/0"}, {10, "3"}})
             if (levels->childCount() > static_cast<size_t>(level))
                 c.requireChildAt(levels->child(static_cast<size_t>(level)), path,
                                  "the drive marker of level " + std::to_string(level));
     }
-    for (auto [ref, name] : {std::pair{&Car, "Car"}, {&Player, "Player"}, {&ActionBtn, "ActionBtn"},
-                             {&GameWinPanel, "GameWinPanel"}, {&GameFailedPanel, "GameFailedPanel"},
-                             {&PausePanel, "PausePanel"}, {&ExtraTimePanel, "ExtraTimePanel"}})
+    for (auto [ref, name] : {std::pair{&Car, "Car"},
+                             {&Player, "Player"},
+                             {&ActionBtn, "ActionBtn"},
+                             {&GameWinPanel, "GameWinPanel"},
+                             {&GameFailedPanel, "GameFailedPanel"},
+                             {&PausePanel, "PausePanel"},
+                             {&ExtraTimePanel, "ExtraTimePanel"}})
         c.requireSet(*ref, name);
-    if (ActionBtn) c.require(ActionBtn->getComponent<TimelineController>() != nullptr, "ActionBtn has no TimelineController");
+    if (ActionBtn)
+        c.require(ActionBtn->getComponent<TimelineController>() != nullptr,
+                  "ActionBtn has no TimelineController");
     if (Car) c.require(Car->getComponent<CarComponents>() != nullptr, "Car has no CarComponents");
     c.requireSet(timertxt, "timertxt");
     if (c.requireSet(MissionBrief, "MissionBrief"))

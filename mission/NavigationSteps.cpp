@@ -7,8 +7,11 @@
 namespace game {
 
 namespace {
-engine::NavigationMarkerSystem* markerSystem(const engine::Ref<engine::NavigationMarkerSystem>& hns, const char* caller) {
-    if (!hns) engine::Log::error(std::string("GameManager: ") + caller + ": hns (the navigation marker system) is not set");
+engine::NavigationMarkerSystem* markerSystem(const engine::Ref<engine::NavigationMarkerSystem>& hns,
+                                             const char* caller) {
+    if (!hns)
+        engine::Log::error(std::string("GameManager: ") + caller +
+                           ": hns (the navigation marker system) is not set");
     return hns.get();
 }
 }  // namespace

@@ -12,12 +12,15 @@ void Check::onTriggerEnter(engine::Collider& other) {
     if (gm) {
         if (auto* o = gm->levelChild("3")) o->setActive(false);
         if (auto* o = gm->levelChild("2/2")) o->setActive(true);
-        if (gm->MissionBrief) gm->MissionBrief->setText("Now get back to your kids and enjoy Lunch with them.");
+        if (gm->MissionBrief)
+            gm->MissionBrief->setText("Now get back to your kids and enjoy Lunch with them.");
     }
     sceneObject().destroy();
 }
 
-void Check::reflect() { engine::Reflect<Check>("Check"); }
+void Check::reflect() {
+    engine::Reflect<Check>("Check");
+}
 
 void FollowToBus::update() {
     if (!ways || index < 0 || static_cast<size_t>(index) >= ways->childCount()) return;
@@ -59,7 +62,9 @@ void TvSystem::update() {
     }
 }
 
-void TvSystem::checkContract(engine::ContractCheck& c) const { c.requireSize(Tvs, 4, "Tvs"); }
+void TvSystem::checkContract(engine::ContractCheck& c) const {
+    c.requireSize(Tvs, 4, "Tvs");
+}
 
 void TvSystem::reflect() {
     engine::Reflect<TvSystem>("TvSystem")
@@ -73,9 +78,13 @@ void CityActivator::start() {
     if (city) city->setActive(true);
 }
 
-void CityActivator::reflect() { engine::Reflect<CityActivator>("CityActivator").field("city", &CityActivator::city); }
+void CityActivator::reflect() {
+    engine::Reflect<CityActivator>("CityActivator").field("city", &CityActivator::city);
+}
 
-void DelayTriggerEvent::DelayTrigger(float t) { startSequence(delayed(t)); }
+void DelayTriggerEvent::DelayTrigger(float t) {
+    startSequence(delayed(t));
+}
 
 engine::TimedSequence DelayTriggerEvent::delayed(float t) {
     co_await engine::Wait{t};

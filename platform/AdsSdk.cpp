@@ -36,11 +36,16 @@ ExecutorQueue& executor() {
 
 const char* kindName(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return "Banner";
-        case AdFormat::Interstitial: return "Interstitial";
-        case AdFormat::Rewarded: return "Rewarded";
-        case AdFormat::RewardedInterstitial: return "Rewarded interstitial";
-        case AdFormat::AppOpen: return "App open";
+        case AdFormat::Banner:
+            return "Banner";
+        case AdFormat::Interstitial:
+            return "Interstitial";
+        case AdFormat::Rewarded:
+            return "Rewarded";
+        case AdFormat::RewardedInterstitial:
+            return "Rewarded interstitial";
+        case AdFormat::AppOpen:
+            return "App open";
     }
     return "?";
 }
@@ -54,17 +59,24 @@ bool digits(const std::string& s, size_t from, size_t count) {
 
 }  // namespace
 
-std::string AdError::toString() const { return message + " (code " + std::to_string(code) + ")"; }
+std::string AdError::toString() const {
+    return message + " (code " + std::to_string(code) + ")";
+}
 
-const char* toString(AppState s) { return s == AppState::Background ? "Background" : "Foreground"; }
-const char* toString(AdFormat f) { return kindName(f); }
+const char* toString(AppState s) {
+    return s == AppState::Background ? "Background" : "Foreground";
+}
+const char* toString(AdFormat f) {
+    return kindName(f);
+}
 
 // ---- SDK settings
 
 bool AdsSdk::isWellFormedUnitId(const std::string& id) {
     const std::string prefix = unitPrefix;
     if (id.size() != prefix.size() + 16 + 1 + 10 || id.compare(0, prefix.size(), prefix) != 0) return false;
-    return digits(id, prefix.size(), 16) && id[prefix.size() + 16] == '/' && digits(id, prefix.size() + 17, 10);
+    return digits(id, prefix.size(), 16) && id[prefix.size() + 16] == '/' &&
+           digits(id, prefix.size() + 17, 10);
 }
 
 void AdsSdk::initialize(std::function<void(const InitializationStatus&)> onComplete) {
@@ -122,10 +134,18 @@ int AppStateNotifier::subscribe(std::function<void(AppState)> handler) {
     AdsTestNetwork::current();  // subscribing happens on the game thread: make sure the executor is drained
     return appStateSignal().subscribe(std::move(handler));
 }
-void AppStateNotifier::unsubscribe(int id) { appStateSignal().unsubscribe(id); }
-void AppStateNotifier::notify(AppState state) { appStateSignal()(state); }
-size_t AppStateNotifier::subscriberCount() { return appStateSignal().count(); }
-void AppStateNotifier::reset() { appStateSignal().clear(); }
+void AppStateNotifier::unsubscribe(int id) {
+    appStateSignal().unsubscribe(id);
+}
+void AppStateNotifier::notify(AppState state) {
+    appStateSignal()(state);
+}
+size_t AppStateNotifier::subscriberCount() {
+    return appStateSignal().count();
+}
+void AppStateNotifier::reset() {
+    appStateSignal().clear();
+}
 
 void MainThreadExecutor::executeInUpdate(std::function<void()> action) {
     if (!action) return;
@@ -166,9 +186,10 @@ std::string FullScreenAd::responseInfo() const {
 
 void FullScreenAd::showFullScreen(std::function<void(const Reward&)> onReward) {
     if (!canShowAd()) {
-        AdError e{destroyed_ ? 2 : 1,
-                  destroyed_ ? "The ad was destroyed." : "The ad has already been shown.", "offline test network"};
-        Log::error(std::string(kindName(format_)) + " ad for unit " + unit_ + " cannot be shown: " + e.message);
+        AdError e{destroyed_ ? 2 : 1, destroyed_ ? "The ad was destroyed." : "The ad has already been shown.",
+                  "offline test network"};
+        Log::error(std::string(kindName(format_)) + " ad for unit " + unit_ +
+                   " cannot be shown: " + e.message);
         failedToShow(e);
         return;
     }
@@ -183,12 +204,15 @@ void FullScreenAd::showFullScreen(std::function<void(const Reward&)> onReward) {
     paid(net->impressionValue);
 }
 
-void InterstitialAd::load(const std::string& unitId, const AdRequest& request, AdLoadCallback<InterstitialAd> done) {
-    if (auto* net = AdsTestNetwork::current()) net->startLoad(AdFormat::Interstitial, unitId, request, std::move(done));
+void InterstitialAd::load(const std::string& unitId, const AdRequest& request,
+                          AdLoadCallback<InterstitialAd> done) {
+    if (auto* net = AdsTestNetwork::current())
+        net->startLoad(AdFormat::Interstitial, unitId, request, std::move(done));
 }
 
 void RewardedAd::load(const std::string& unitId, const AdRequest& request, AdLoadCallback<RewardedAd> done) {
-    if (auto* net = AdsTestNetwork::current()) net->startLoad(AdFormat::Rewarded, unitId, request, std::move(done));
+    if (auto* net = AdsTestNetwork::current())
+        net->startLoad(AdFormat::Rewarded, unitId, request, std::move(done));
 }
 
 void RewardedInterstitialAd::load(const std::string& unitId, const AdRequest& request,
@@ -234,7 +258,9 @@ void Banner::hide() {
 void Banner::show() {
     if (!destroyed_) hidden_ = false;
 }
-void Banner::destroy() { destroyed_ = true; }
+void Banner::destroy() {
+    destroyed_ = true;
+}
 
 Banner::Rect Banner::rect() const {
     int sw = 1920, sh = 1080;
@@ -248,13 +274,20 @@ Banner::Rect Banner::rect() const {
     int left = 0, centre = (sw - width) / 2, right = sw - width;
     int top = 0, middle = (sh - height) / 2, bottom = sh - height;
     switch (*anchor_) {
-        case AdPosition::Top: return {centre, top, width, height};
-        case AdPosition::Bottom: return {centre, bottom, width, height};
-        case AdPosition::TopLeft: return {left, top, width, height};
-        case AdPosition::TopRight: return {right, top, width, height};
-        case AdPosition::BottomLeft: return {left, bottom, width, height};
-        case AdPosition::BottomRight: return {right, bottom, width, height};
-        case AdPosition::Center: return {centre, middle, width, height};
+        case AdPosition::Top:
+            return {centre, top, width, height};
+        case AdPosition::Bottom:
+            return {centre, bottom, width, height};
+        case AdPosition::TopLeft:
+            return {left, top, width, height};
+        case AdPosition::TopRight:
+            return {right, top, width, height};
+        case AdPosition::BottomLeft:
+            return {left, bottom, width, height};
+        case AdPosition::BottomRight:
+            return {right, bottom, width, height};
+        case AdPosition::Center:
+            return {centre, middle, width, height};
     }
     return {x_, y_, width, height};
 }
@@ -279,8 +312,12 @@ AdsTestNetwork* AdsTestNetwork::current() {
     return &w->module<AdsTestNetwork>();
 }
 
-int AdsTestNetwork::screenWidth() const { return world_.host().screenWidth(); }
-int AdsTestNetwork::screenHeight() const { return world_.host().screenHeight(); }
+int AdsTestNetwork::screenWidth() const {
+    return world_.host().screenWidth();
+}
+int AdsTestNetwork::screenHeight() const {
+    return world_.host().screenHeight();
+}
 
 void AdsTestNetwork::after(double seconds, std::function<void()> fn) {
     tasks_.push_back({clock_ + std::max(0.0, seconds), ++taskSeq_, std::move(fn)});
@@ -350,7 +387,8 @@ void AdsTestNetwork::startBannerLoad(const std::shared_ptr<Banner>& banner, cons
 
 void AdsTestNetwork::opened(const std::shared_ptr<FullScreenAd>& ad) {
     open_.push_back(ad);
-    Log::info(std::string("Ads test network: showing a test ad (") + kindName(ad->format()) + ", unit " + ad->adUnitId() + ")");
+    Log::info(std::string("Ads test network: showing a test ad (") + kindName(ad->format()) + ", unit " +
+              ad->adUnitId() + ")");
 }
 
 bool AdsTestNetwork::closeAd(bool rewardEarned) {

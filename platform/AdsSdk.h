@@ -137,7 +137,8 @@ public:
     uint64_t serial() const { return serial_; }
 
 protected:
-    FullScreenAd(AdFormat f, std::string unit, uint64_t serial) : unit_(std::move(unit)), format_(f), serial_(serial) {}
+    FullScreenAd(AdFormat f, std::string unit, uint64_t serial)
+        : unit_(std::move(unit)), format_(f), serial_(serial) {}
     void showFullScreen(std::function<void(const Reward&)> onReward);
 
 private:
@@ -156,7 +157,8 @@ using AdLoadCallback = std::function<void(std::shared_ptr<T> ad, std::optional<A
 
 class InterstitialAd : public FullScreenAd {
 public:
-    static void load(const std::string& unitId, const AdRequest& request, AdLoadCallback<InterstitialAd> done);
+    static void load(const std::string& unitId, const AdRequest& request,
+                     AdLoadCallback<InterstitialAd> done);
     void show() { showFullScreen(nullptr); }
 
 private:
@@ -176,7 +178,8 @@ private:
 
 class RewardedInterstitialAd : public FullScreenAd {
 public:
-    static void load(const std::string& unitId, const AdRequest& request, AdLoadCallback<RewardedInterstitialAd> done);
+    static void load(const std::string& unitId, const AdRequest& request,
+                     AdLoadCallback<RewardedInterstitialAd> done);
     void show(std::function<void(const Reward&)> onReward) { showFullScreen(std::move(onReward)); }
 
 private:
@@ -232,7 +235,8 @@ public:
 
 private:
     friend class AdsTestNetwork;
-    Banner(std::string unit, AdSize size, uint64_t serial) : unit_(std::move(unit)), size_(size), serial_(serial) {}
+    Banner(std::string unit, AdSize size, uint64_t serial)
+        : unit_(std::move(unit)), size_(size), serial_(serial) {}
     std::string unit_;
     AdSize size_;
     std::optional<AdPosition> anchor_;
@@ -309,8 +313,8 @@ public:
 
     // ---- used by the SDK classes
     template <class T>
-    void startLoad(AdFormat format, const std::string& unitId, const AdRequest& request, AdLoadCallback<T> done,
-                   std::function<void(T&)> prepare = {});
+    void startLoad(AdFormat format, const std::string& unitId, const AdRequest& request,
+                   AdLoadCallback<T> done, std::function<void(T&)> prepare = {});
     void startBannerLoad(const std::shared_ptr<Banner>& banner, const AdRequest& request);
     void after(double seconds, std::function<void()> fn);
     void opened(const std::shared_ptr<FullScreenAd>& ad);

@@ -47,10 +47,12 @@ float number(const nlohmann::json& j, const std::string& where) {
 }
 }  // namespace
 
-std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohmann::json& doc, std::string& error) {
+std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohmann::json& doc,
+                                                                    std::string& error) {
     auto c = std::make_shared<AnimatorController>();
     try {
-        if (!doc.is_object()) throw ParseError{"expected an object with \"parameters\", \"states\" and \"transitions\""};
+        if (!doc.is_object())
+            throw ParseError{"expected an object with \"parameters\", \"states\" and \"transitions\""};
         if (doc.contains("parameters")) {
             const auto& ps = doc["parameters"];
             if (!ps.is_array()) throw ParseError{"parameters: expected an array"};
@@ -59,13 +61,19 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
                 AnimatorParameter p;
                 p.name = text(ps[i], "name", w);
                 std::string t = text(ps[i], "type", w);
-                if (t == "bool") p.type = AnimatorParameterType::Bool;
-                else if (t == "int") p.type = AnimatorParameterType::Int;
-                else if (t == "float") p.type = AnimatorParameterType::Float;
-                else if (t == "trigger") p.type = AnimatorParameterType::Trigger;
-                else throw ParseError{w + ".type: \"" + t + "\" is not bool, int, float or trigger"};
+                if (t == "bool")
+                    p.type = AnimatorParameterType::Bool;
+                else if (t == "int")
+                    p.type = AnimatorParameterType::Int;
+                else if (t == "float")
+                    p.type = AnimatorParameterType::Float;
+                else if (t == "trigger")
+                    p.type = AnimatorParameterType::Trigger;
+                else
+                    throw ParseError{w + ".type: \"" + t + "\" is not bool, int, float or trigger"};
                 if (ps[i].contains("default")) p.defaultValue = number(ps[i]["default"], w + ".default");
-                if (c->parameterIndex(p.name) >= 0) throw ParseError{w + ".name: parameter \"" + p.name + "\" is declared twice"};
+                if (c->parameterIndex(p.name) >= 0)
+                    throw ParseError{w + ".name: parameter \"" + p.name + "\" is declared twice"};
                 c->parameters.push_back(p);
             }
         }
@@ -75,16 +83,19 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
             std::string w = "states[" + std::to_string(i) + "]";
             AnimatorState s;
             s.name = text(ss[i], "name", w);
-            if (c->stateIndex(s.name) >= 0) throw ParseError{w + ".name: state \"" + s.name + "\" is declared twice"};
+            if (c->stateIndex(s.name) >= 0)
+                throw ParseError{w + ".name: state \"" + s.name + "\" is declared twice"};
             if (ss[i].contains("length")) s.length = number(ss[i]["length"], w + ".length");
             if (!(s.length > 0)) throw ParseError{w + ".length: must be above 0"};
             if (ss[i].contains("lengthBy")) {
                 const auto& lb = ss[i]["lengthBy"];
                 std::string pn = text(lb, "parameter", w + ".lengthBy");
                 s.lengthParameter = c->parameterIndex(pn);
-                if (s.lengthParameter < 0) throw ParseError{w + ".lengthBy.parameter: no parameter \"" + pn + "\""};
+                if (s.lengthParameter < 0)
+                    throw ParseError{w + ".lengthBy.parameter: no parameter \"" + pn + "\""};
                 const auto& ls = member(lb, "lengths", w + ".lengthBy");
-                if (!ls.is_object()) throw ParseError{w + ".lengthBy.lengths: expected an object of value: length"};
+                if (!ls.is_object())
+                    throw ParseError{w + ".lengthBy.lengths: expected an object of value: length"};
                 for (auto& [k, v] : ls.items()) {
                     std::string lw = w + ".lengthBy.lengths." + k;
                     int key = 0;
@@ -130,23 +141,28 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
                         AnimatorCondition cond;
                         std::string pn = text(cs[k], "parameter", cw);
                         cond.parameter = c->parameterIndex(pn);
-                        if (cond.parameter < 0) throw ParseError{cw + ".parameter: no parameter \"" + pn + "\""};
+                        if (cond.parameter < 0)
+                            throw ParseError{cw + ".parameter: no parameter \"" + pn + "\""};
                         auto type = c->parameters[size_t(cond.parameter)].type;
-                        std::string mode = cs[k].contains("mode") ? text(cs[k], "mode", cw)
+                        std::string mode = cs[k].contains("mode")                   ? text(cs[k], "mode", cw)
                                            : type == AnimatorParameterType::Trigger ? "trigger"
                                                                                     : "true";
                         using M = AnimatorCondition::Mode;
-                        static const std::map<std::string, M> modes = {{"true", M::True},       {"false", M::False},
-                                                                       {"greater", M::Greater}, {"less", M::Less},
-                                                                       {"equals", M::Equals},   {"notEqual", M::NotEqual},
-                                                                       {"trigger", M::Trigger}};
+                        static const std::map<std::string, M> modes = {
+                            {"true", M::True},      {"false", M::False},   {"greater", M::Greater},
+                            {"less", M::Less},      {"equals", M::Equals}, {"notEqual", M::NotEqual},
+                            {"trigger", M::Trigger}};
                         auto mit = modes.find(mode);
-                        if (mit == modes.end()) throw ParseError{cw + ".mode: \"" + mode + "\" is not a condition mode"};
+                        if (mit == modes.end())
+                            throw ParseError{cw + ".mode: \"" + mode + "\" is not a condition mode"};
                         cond.mode = mit->second;
-                        bool isFlag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-                        bool flagMode = cond.mode == M::True || cond.mode == M::False || cond.mode == M::Trigger;
+                        bool isFlag =
+                            type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
+                        bool flagMode =
+                            cond.mode == M::True || cond.mode == M::False || cond.mode == M::Trigger;
                         if (isFlag != flagMode)
-                            throw ParseError{cw + ".mode: \"" + mode + "\" does not fit parameter \"" + pn + "\""};
+                            throw ParseError{cw + ".mode: \"" + mode + "\" does not fit parameter \"" + pn +
+                                             "\""};
                         if (!flagMode) cond.value = number(member(cs[k], "value", cw), cw + ".value");
                         t.conditions.push_back(cond);
                     }
@@ -162,9 +178,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const nlohma
 }
 
 void registerAnimatorAssets() {
-    AssetDB::registerKind("controller", [](const nlohmann::json& doc, const std::string&, std::string& error) {
-        return std::static_pointer_cast<const void>(AnimatorController::parse(doc, error));
-    });
+    AssetDB::registerKind(
+        "controller", [](const nlohmann::json& doc, const std::string&, std::string& error) {
+            return std::static_pointer_cast<const void>(AnimatorController::parse(doc, error));
+        });
 }
 
 // ---------------------------------------------------------------- the animator
@@ -183,7 +200,8 @@ void Animator::ensureInitialised() {
     state_ = -1;
     elapsed_ = 0;
     if (!controller_) return;
-    for (auto& p : controller_->parameters) values_.push_back(p.type == AnimatorParameterType::Trigger ? 0 : p.defaultValue);
+    for (auto& p : controller_->parameters)
+        values_.push_back(p.type == AnimatorParameterType::Trigger ? 0 : p.defaultValue);
     state_ = controller_->defaultState;
 }
 
@@ -191,7 +209,8 @@ int Animator::param(std::string_view name) {
     ensureInitialised();
     int i = controller_ ? controller_->parameterIndex(name) : -1;
     if (i < 0 && warned_.insert(std::string(name)).second)
-        Log::warning("Animator on object \"" + sceneObject().path() + "\": parameter \"" + std::string(name) + "\" does not exist");
+        Log::warning("Animator on object \"" + sceneObject().path() + "\": parameter \"" + std::string(name) +
+                     "\" does not exist");
     return i;
 }
 
@@ -228,7 +247,8 @@ void Animator::play(std::string_view state, float normalizedTime) {
     int s = controller_ ? controller_->stateIndex(state) : -1;
     if (s < 0) {
         if (warned_.insert("state " + std::string(state)).second)
-            Log::warning("Animator on object \"" + sceneObject().path() + "\": state \"" + std::string(state) + "\" does not exist");
+            Log::warning("Animator on object \"" + sceneObject().path() + "\": state \"" +
+                         std::string(state) + "\" does not exist");
         return;
     }
     state_ = s;
@@ -259,19 +279,27 @@ std::string Animator::currentStateName() const {
     return controller_ && state_ >= 0 ? controller_->states[size_t(state_)].name : std::string();
 }
 
-bool Animator::isInState(std::string_view s) const { return controller_ && state_ >= 0 && controller_->states[size_t(state_)].name == s; }
+bool Animator::isInState(std::string_view s) const {
+    return controller_ && state_ >= 0 && controller_->states[size_t(state_)].name == s;
+}
 
 bool Animator::conditionHolds(const AnimatorCondition& c) const {
     float v = values_[size_t(c.parameter)];
     using M = AnimatorCondition::Mode;
     switch (c.mode) {
         case M::True:
-        case M::Trigger: return v != 0;
-        case M::False: return v == 0;
-        case M::Greater: return v > c.value;
-        case M::Less: return v < c.value;
-        case M::Equals: return v == c.value;
-        case M::NotEqual: return v != c.value;
+        case M::Trigger:
+            return v != 0;
+        case M::False:
+            return v == 0;
+        case M::Greater:
+            return v > c.value;
+        case M::Less:
+            return v < c.value;
+        case M::Equals:
+            return v == c.value;
+        case M::NotEqual:
+            return v != c.value;
     }
     return false;
 }
@@ -289,14 +317,17 @@ void Animator::advance(float dt) {
         for (auto& c : t.conditions) ok = ok && conditionHolds(c);
         if (!ok) continue;
         for (auto& c : t.conditions)
-            if (controller_->parameters[size_t(c.parameter)].type == AnimatorParameterType::Trigger) values_[size_t(c.parameter)] = 0;
+            if (controller_->parameters[size_t(c.parameter)].type == AnimatorParameterType::Trigger)
+                values_[size_t(c.parameter)] = 0;
         state_ = t.to;
         elapsed_ = 0;
         break;
     }
 }
 
-void Animator::awake() { ensureInitialised(); }
+void Animator::awake() {
+    ensureInitialised();
+}
 
 void Animator::onEnable() {
     if (World* w = sceneObject().world()) w->module<AnimationModule>().add(*this);

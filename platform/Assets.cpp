@@ -24,7 +24,8 @@ bool BuildList::parse(const Json& doc, const std::string& fileLabel, BuildList& 
         const Json& e = doc["scenes"][i];
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
             !e["file"].is_string()) {
-            error = fileLabel + ": scenes[" + std::to_string(i) + "]: expected {\"name\": text, \"file\": text}";
+            error =
+                fileLabel + ": scenes[" + std::to_string(i) + "]: expected {\"name\": text, \"file\": text}";
             return false;
         }
         std::string name = e["name"];
@@ -34,7 +35,8 @@ bool BuildList::parse(const Json& doc, const std::string& fileLabel, BuildList& 
         }
         std::string file = e["file"];
         if (file.find("..") != std::string::npos || (!file.empty() && file[0] == '/')) {
-            error = fileLabel + ": scenes[" + std::to_string(i) + "]: file \"" + file + "\" must stay inside the scenes folder";
+            error = fileLabel + ": scenes[" + std::to_string(i) + "]: file \"" + file +
+                    "\" must stay inside the scenes folder";
             return false;
         }
         list.add(name, file);
@@ -148,9 +150,12 @@ std::map<std::string, AssetDB::Loader>& AssetDB::loaders() {
     return l;
 }
 
-void AssetDB::registerKind(const std::string& kind, Loader loader) { loaders()[kind] = std::move(loader); }
+void AssetDB::registerKind(const std::string& kind, Loader loader) {
+    loaders()[kind] = std::move(loader);
+}
 
-std::shared_ptr<const void> AssetDB::asset(const std::string& kind, const std::string& name, std::string& error) {
+std::shared_ptr<const void> AssetDB::asset(const std::string& kind, const std::string& name,
+                                           std::string& error) {
     std::lock_guard lock(mutex_);
     auto key = std::make_pair(kind, name);
     if (auto it = assets_.find(key); it != assets_.end()) return it->second;

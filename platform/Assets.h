@@ -55,7 +55,8 @@ public:
     const BuildList& buildList() const { return build_; }
 
     // The JSON of a scene by name (from the build list) or an in-memory scene.
-    std::optional<std::string> sceneText(const std::string& sceneName, std::string& fileLabel, std::string& error) const;
+    std::optional<std::string> sceneText(const std::string& sceneName, std::string& fileLabel,
+                                         std::string& error) const;
     void addScene(const std::string& name, std::string jsonText);
     bool hasScene(const std::string& name) const;
     // Changes whenever the scene's text may have changed (an in-memory scene added again, a file
@@ -67,7 +68,8 @@ public:
     void addPrefab(const std::string& name, Json object);
 
     // Assets of other kinds. A loader's exception is a load error naming the file, like its error text.
-    using Loader = std::function<std::shared_ptr<const void>(const Json& doc, const std::string& name, std::string& error)>;
+    using Loader = std::function<std::shared_ptr<const void>(const Json& doc, const std::string& name,
+                                                             std::string& error)>;
     static void registerKind(const std::string& kind, Loader loader);
     std::shared_ptr<const void> asset(const std::string& kind, const std::string& name, std::string& error);
     void addAsset(const std::string& kind, const std::string& name, std::shared_ptr<const void> asset);

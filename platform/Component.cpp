@@ -11,13 +11,21 @@ Component::Component() : life_(std::make_shared<LifeToken>()) {}
 Component::Component(const Component& other)
     : life_(std::make_shared<LifeToken>()), enabled_(other.enabled_), hooks_(other.hooks_) {}
 
-Component::~Component() { life_->alive = false; }
+Component::~Component() {
+    life_->alive = false;
+}
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-World& Component::world() const { return object_->world_ ? *object_->world_ : World::get(); }
+World& Component::world() const {
+    return object_->world_ ? *object_->world_ : World::get();
+}
 
-const std::string& Component::name() const { return object_->name(); }
+const std::string& Component::name() const {
+    return object_->name();
+}
 
 const std::string& Component::typeName() const {
     static const std::string unnamed = "Component";
@@ -37,13 +45,25 @@ void Component::destroy() {
         destroyRequested_ = true;
 }
 
-void Component::invoke(std::string_view operation, float seconds) { world().scheduleInvoke(*this, operation, seconds); }
-void Component::cancelInvoke(std::string_view operation) { world().cancelInvoke(*this, operation, false); }
-void Component::cancelInvoke() { world().cancelInvoke(*this, {}, true); }
-bool Component::isInvoking(std::string_view operation) const { return world().isInvoking(*this, operation); }
+void Component::invoke(std::string_view operation, float seconds) {
+    world().scheduleInvoke(*this, operation, seconds);
+}
+void Component::cancelInvoke(std::string_view operation) {
+    world().cancelInvoke(*this, operation, false);
+}
+void Component::cancelInvoke() {
+    world().cancelInvoke(*this, {}, true);
+}
+bool Component::isInvoking(std::string_view operation) const {
+    return world().isInvoking(*this, operation);
+}
 
-void Component::startSequence(TimedSequence sequence) { world().startSequence(*this, std::move(sequence)); }
-void Component::stopAllSequences() { world().stopSequences(*this); }
+void Component::startSequence(TimedSequence sequence) {
+    world().startSequence(*this, std::move(sequence));
+}
+void Component::stopAllSequences() {
+    world().stopSequences(*this);
+}
 
 void TimedSequence::promise_type::unhandled_exception() {
     failed = true;
@@ -89,7 +109,9 @@ constexpr bool kPoolFrames = false;
 constexpr bool kPoolFrames = true;
 #endif
 
-std::size_t frameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+std::size_t frameClass(std::size_t size) {
+    return (size + kFrameGrain - 1) / kFrameGrain - 1;
+}
 
 FramePool& framePool() {
     thread_local FramePool pool;
@@ -136,9 +158,15 @@ void TimedSequence::await_resume() noexcept {
 }
 
 namespace detail {
-uint64_t currentFrame() { return World::get().frameCount(); }
-double currentTime() { return World::get().time(); }
-std::shared_ptr<AsyncOperation> shareOperation(AsyncOperation* op) { return op ? op->shared_from_this() : nullptr; }
+uint64_t currentFrame() {
+    return World::get().frameCount();
+}
+double currentTime() {
+    return World::get().time();
+}
+std::shared_ptr<AsyncOperation> shareOperation(AsyncOperation* op) {
+    return op ? op->shared_from_this() : nullptr;
+}
 }  // namespace detail
 
 }  // namespace engine

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Reflection.h"
 #include "platform/Ref.h"
+#include "platform/Reflection.h"
 #include "platform/Sequence.h"
 
 namespace engine {

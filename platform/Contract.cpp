@@ -2,7 +2,8 @@
 
 namespace engine {
 
-SceneObject* ContractCheck::requireChild(const SceneObject* base, std::string_view path, std::string_view what) {
+SceneObject* ContractCheck::requireChild(const SceneObject* base, std::string_view path,
+                                         std::string_view what) {
     if (!base) {
         fail(std::string(what) + ": its parent is missing");
         return nullptr;
@@ -12,7 +13,8 @@ SceneObject* ContractCheck::requireChild(const SceneObject* base, std::string_vi
     return o;
 }
 
-SceneObject* ContractCheck::requireChildAt(const SceneObject* base, std::string_view path, std::string_view what) {
+SceneObject* ContractCheck::requireChildAt(const SceneObject* base, std::string_view path,
+                                           std::string_view what) {
     if (!base) {
         fail(std::string(what) + ": its parent is missing");
         return nullptr;

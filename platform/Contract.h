@@ -15,7 +15,9 @@ public:
     explicit ContractCheck(std::string context = {}) : context_(std::move(context)) {}
 
     void setContext(std::string context) { context_ = std::move(context); }
-    void fail(const std::string& message) { errors_.push_back(context_.empty() ? message : context_ + ": " + message); }
+    void fail(const std::string& message) {
+        errors_.push_back(context_.empty() ? message : context_ + ": " + message);
+    }
     bool require(bool condition, const std::string& message) {
         if (!condition) fail(message);
         return condition;
@@ -30,8 +32,9 @@ public:
     }
     template <class V>
     bool requireSize(const V& container, size_t atLeast, std::string_view field) {
-        return require(container.size() >= atLeast, std::string(field) + " holds " + std::to_string(container.size()) +
-                                                         " entries, needs " + std::to_string(atLeast));
+        return require(container.size() >= atLeast, std::string(field) + " holds " +
+                                                        std::to_string(container.size()) +
+                                                        " entries, needs " + std::to_string(atLeast));
     }
     template <class T>
     T* requireComponent(SceneObject* o, std::string_view what) {

@@ -30,7 +30,8 @@ float Curve::evaluate(float t) const {
     if (keys_.empty()) return 0;
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const CurveKey& k) { return x < k.time; });
+    auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
+                               [](float x, const CurveKey& k) { return x < k.time; });
     const CurveKey& b = *it;
     const CurveKey& a = *(it - 1);
     float dt = b.time - a.time;
@@ -57,7 +58,8 @@ void FieldCodec<Curve>::read(Curve& c, const Json& j, FieldContext&) {
         };
         if (k.is_array()) {
             if (k.size() != 2 && k.size() != 4)
-                throw FieldError("[" + std::to_string(i) + "]: expected [time, value] or [time, value, in, out]");
+                throw FieldError("[" + std::to_string(i) +
+                                 "]: expected [time, value] or [time, value, in, out]");
             key.time = num(k[0], "time");
             key.value = num(k[1], "value");
             if (k.size() == 4) {
@@ -75,8 +77,9 @@ void FieldCodec<Curve>::read(Curve& c, const Json& j, FieldContext&) {
             throw FieldError("[" + std::to_string(i) + "]: expected a curve key");
         }
         if (!keys.empty() && key.time < keys.back().time)
-            throw FieldError("[" + std::to_string(i) + "]: curve keys are not sorted by time (" + std::to_string(key.time) +
-                             " comes after " + std::to_string(keys.back().time) + ")");
+            throw FieldError("[" + std::to_string(i) + "]: curve keys are not sorted by time (" +
+                             std::to_string(key.time) + " comes after " + std::to_string(keys.back().time) +
+                             ")");
         keys.push_back(key);
     }
     c.keys_ = std::move(keys);

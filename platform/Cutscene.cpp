@@ -31,7 +31,8 @@ bool readNumber(const Json& j, const char* key, double& out, std::string& error,
     return true;
 }
 
-bool onlyKeys(const Json& j, std::initializer_list<const char*> keys, std::string& error, const std::string& where) {
+bool onlyKeys(const Json& j, std::initializer_list<const char*> keys, std::string& error,
+              const std::string& where) {
     if (!j.is_object()) {
         error = where + ": expected an object";
         return false;
@@ -60,7 +61,8 @@ public:
     explicit SceneContext(World& w) : world_(w) {}
     SceneObject* resolvePath(const std::string& path) override { return world_.findByPath(path); }
     SceneObject* resolvePrefab(const std::string&) override { return nullptr; }
-    std::shared_ptr<const void> resolveAsset(const std::string& kind, const std::string& name, std::string& error) override {
+    std::shared_ptr<const void> resolveAsset(const std::string& kind, const std::string& name,
+                                             std::string& error) override {
         return world_.assets().asset(kind, name, error);
     }
 
@@ -70,7 +72,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::string& name, std::string& error) {
+std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::string& name,
+                                                    std::string& error) {
     auto a = std::make_shared<CutsceneAsset>();
     a->name = name;
     if (!onlyKeys(doc, {"duration", "activation", "events", "camera"}, error, "cutscene")) return nullptr;
@@ -93,9 +96,12 @@ std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::
             std::string where = "activation track " + std::to_string(i);
             if (!onlyKeys(t, {"target", "start", "end"}, error, where)) return nullptr;
             ActivationTrack tr;
-            if (!t.contains("target") || !t["target"].is_string()) return error = where + ": \"target\" must be a text", nullptr;
+            if (!t.contains("target") || !t["target"].is_string())
+                return error = where + ": \"target\" must be a text", nullptr;
             tr.target = t["target"];
-            if (!readNumber(t, "start", tr.start, error, where) || !readNumber(t, "end", tr.end, error, where)) return nullptr;
+            if (!readNumber(t, "start", tr.start, error, where) ||
+                !readNumber(t, "end", tr.end, error, where))
+                return nullptr;
             if (tr.end < tr.start) return error = where + ": \"end\" is before \"start\"", nullptr;
             cut(tr.end, where + " (" + tr.target + ") end");
             cut(tr.start, where + " (" + tr.target + ") start");
@@ -110,12 +116,14 @@ std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::
             if (!onlyKeys(e, {"time", "calls"}, error, where)) return nullptr;
             EventTrack tr;
             if (!readNumber(e, "time", tr.time, error, where)) return nullptr;
-            if (!e.contains("calls") || !e["calls"].is_array()) return error = where + ": \"calls\" must be an array", nullptr;
+            if (!e.contains("calls") || !e["calls"].is_array())
+                return error = where + ": \"calls\" must be an array", nullptr;
             tr.calls = e["calls"];
             cut(tr.time, where);
             a->events.push_back(std::move(tr));
         }
-        std::stable_sort(a->events.begin(), a->events.end(), [](auto& x, auto& y) { return x.time < y.time; });
+        std::stable_sort(a->events.begin(), a->events.end(),
+                         [](auto& x, auto& y) { return x.time < y.time; });
     }
     if (const Json* cams = list("camera")) {
         if (!cams->is_array()) return error = "\"camera\" must be an array", nullptr;
@@ -124,7 +132,8 @@ std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::
             std::string where = "camera track " + std::to_string(i);
             if (!onlyKeys(c, {"target", "keys"}, error, where)) return nullptr;
             CameraTrack tr;
-            if (!c.contains("target") || !c["target"].is_string()) return error = where + ": \"target\" must be a text", nullptr;
+            if (!c.contains("target") || !c["target"].is_string())
+                return error = where + ": \"target\" must be a text", nullptr;
             tr.target = c["target"];
             if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty())
                 return error = where + ": \"keys\" must be a non-empty array", nullptr;
@@ -143,7 +152,8 @@ std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::
                 cut(key.time, kw + " (" + tr.target + ")");
                 tr.keys.push_back(key);
             }
-            std::stable_sort(tr.keys.begin(), tr.keys.end(), [](auto& x, auto& y) { return x.time < y.time; });
+            std::stable_sort(tr.keys.begin(), tr.keys.end(),
+                             [](auto& x, auto& y) { return x.time < y.time; });
             a->camera.push_back(std::move(tr));
         }
     }
@@ -151,10 +161,11 @@ std::shared_ptr<CutsceneAsset> CutsceneAsset::parse(const Json& doc, const std::
 }
 
 void registerCutsceneAssetKind() {
-    AssetDB::registerKind(CutsceneAsset::assetKind,
-                          [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
-                              return CutsceneAsset::parse(doc, name, error);
-                          });
+    AssetDB::registerKind(
+        CutsceneAsset::assetKind,
+        [](const Json& doc, const std::string& name, std::string& error) -> std::shared_ptr<const void> {
+            return CutsceneAsset::parse(doc, name, error);
+        });
 }
 
 // ---- player
@@ -170,7 +181,8 @@ void CutscenePlayer::bind() {
         auto& t = asset_->activation[i];
         SceneObject* o = w.findByPath(t.target);
         if (!o) {
-            Log::error(label + ": activation track " + std::to_string(i) + " has no target \"" + t.target + "\"");
+            Log::error(label + ": activation track " + std::to_string(i) + " has no target \"" + t.target +
+                       "\"");
             continue;
         }
         activation_.push_back({Ref<SceneObject>(o), t.start, t.end});
@@ -204,7 +216,8 @@ void CutscenePlayer::apply(double t) {
         SceneObject* o = c.target.get();
         if (!o) continue;
         auto& keys = c.track->keys;
-        auto next = std::upper_bound(keys.begin(), keys.end(), t, [](double v, auto& k) { return v < k.time; });
+        auto next =
+            std::upper_bound(keys.begin(), keys.end(), t, [](double v, auto& k) { return v < k.time; });
         if (next == keys.begin()) {
             o->transform().setPositionAndRotation(keys.front().position, keys.front().rotation);
         } else if (next == keys.end()) {
@@ -223,7 +236,9 @@ void CutscenePlayer::switchOff(const std::vector<Bound>& tracks, const std::vect
     for (auto& b : tracks) {
         SceneObject* o = b.target.get();
         if (!o) continue;
-        if (keep && std::any_of(keep->begin(), keep->end(), [&](const Bound& k) { return k.target.get() == o; })) continue;
+        if (keep &&
+            std::any_of(keep->begin(), keep->end(), [&](const Bound& k) { return k.target.get() == o; }))
+            continue;
         o->setActive(false);
     }
 }
@@ -296,11 +311,15 @@ void CutscenePlayer::start() {
     if (playOnStart && playableAsset) play();
 }
 
-void CutscenePlayer::onEnable() { world().module<CutsceneModule>().add(*this); }
+void CutscenePlayer::onEnable() {
+    world().module<CutsceneModule>().add(*this);
+}
 void CutscenePlayer::onDisable() {
     if (auto* m = world().findModule<CutsceneModule>()) m->remove(*this);
 }
-void CutscenePlayer::onDestroy() { onDisable(); }
+void CutscenePlayer::onDestroy() {
+    onDisable();
+}
 
 void CutscenePlayer::reflect() {
     Reflect<CutscenePlayer>("CutscenePlayer")

@@ -67,7 +67,8 @@ public:
     bool playOnStart = false;
 
     CutscenePlayer() = default;
-    CutscenePlayer(const CutscenePlayer& o) : Component(o), playableAsset(o.playableAsset), playOnStart(o.playOnStart) {}
+    CutscenePlayer(const CutscenePlayer& o)
+        : Component(o), playableAsset(o.playableAsset), playOnStart(o.playOnStart) {}
 
     // Plays the asset from time 0, replacing whatever played before.
     void play(std::shared_ptr<const CutsceneAsset> asset);
@@ -115,7 +116,8 @@ private:
     std::vector<BoundCamera> camera_;
     double time_ = 0;
     bool playing_ = false;
-    uint64_t generation_ = 0;  // changes with every play/stop, so an event that replaces the play ends the old loop
+    uint64_t generation_ =
+        0;  // changes with every play/stop, so an event that replaces the play ends the old loop
 };
 
 // Advances the cutscene players of a world (step 5 of the frame).

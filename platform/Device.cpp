@@ -56,7 +56,9 @@ int Device::screenHeight() {
     return h ? h->screenHeight() : 0;
 }
 
-int Device::sleepTimeout() { return sleepTimeoutValue.load(); }
+int Device::sleepTimeout() {
+    return sleepTimeoutValue.load();
+}
 
 void Device::setSleepTimeout(int value) {
     sleepTimeoutValue = value;
@@ -71,10 +73,14 @@ RuntimePlatform Device::platform() {
 
 const char* Device::platformName(RuntimePlatform p) {
     switch (p) {
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::LinuxHeadless: return "LinuxHeadless";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::LinuxHeadless:
+            return "LinuxHeadless";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
         case RuntimePlatform::WebGLPlayer:
             return "WebGLPlayer";
     }
@@ -91,8 +97,12 @@ void Device::unloadUnusedAssets() {
     Log::info("Device: unloading unused assets " + std::to_string(n) + " (nothing to unload)");
 }
 
-int Device::garbageCollections() { return collections.load(); }
-int Device::assetUnloads() { return unloads.load(); }
+int Device::garbageCollections() {
+    return collections.load();
+}
+int Device::assetUnloads() {
+    return unloads.load();
+}
 
 void Device::reset() {
     sleepTimeoutValue = kSystemSetting;
@@ -110,11 +120,15 @@ std::optional<NetworkMode> parseNetworkMode(std::string_view text) {
 
 NetworkReachability reachabilityFor(NetworkMode mode) {
     switch (mode) {
-        case NetworkMode::None: return NetworkReachability::NotReachable;
-        case NetworkMode::Mobile: return NetworkReachability::ViaCarrierDataNetwork;
-        case NetworkMode::Wifi: return NetworkReachability::ViaLocalAreaNetwork;
+        case NetworkMode::None:
+            return NetworkReachability::NotReachable;
+        case NetworkMode::Mobile:
+            return NetworkReachability::ViaCarrierDataNetwork;
+        case NetworkMode::Wifi:
+            return NetworkReachability::ViaLocalAreaNetwork;
         case NetworkMode::Auto:
-            return anyNetworkInterfaceUp() ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
+            return anyNetworkInterfaceUp() ? NetworkReachability::ViaLocalAreaNetwork
+                                           : NetworkReachability::NotReachable;
     }
     return NetworkReachability::NotReachable;
 }
@@ -159,7 +173,8 @@ void DesktopHost::openUrl(const std::string& address) {
     }
     Log::info("Open URL: " + address);
     std::string error;
-    if (!spawnProcess(opener, {address}, false, &error)) Log::error("Open URL: cannot start " + opener + ": " + error);
+    if (!spawnProcess(opener, {address}, false, &error))
+        Log::error("Open URL: cannot start " + opener + ": " + error);
 }
 
 }  // namespace engine

@@ -40,7 +40,8 @@ bool runBoundCall(const BoundCall& call, const Arg& eventArg) {
     const Arg& arg = call.dynamic ? eventArg : call.arg;
     Arg converted;
     if (!convertArg(arg, call.op->arg, converted)) {
-        Log::error("Event call " + call.type->name + "." + call.op->name + " takes " + toString(call.op->arg));
+        Log::error("Event call " + call.type->name + "." + call.op->name + " takes " +
+                   toString(call.op->arg));
         return false;
     }
     if (call.type->isStaticType) {
@@ -89,7 +90,9 @@ void SceneEventList::removeListener(int id) {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-void SceneEventList::removeAllListeners() { listeners_.clear(); }
+void SceneEventList::removeAllListeners() {
+    listeners_.clear();
+}
 
 void FieldCodec<SceneEventList>::read(SceneEventList& list, const Json& j, FieldContext& ctx) {
     if (!j.is_array()) throw FieldError("expected an array of calls, got " + jsonTypeName(j));
@@ -108,7 +111,8 @@ void FieldCodec<SceneEventList>::read(SceneEventList& list, const Json& j, Field
         call.type = TypeRegistry::instance().find(typeName);
         if (!call.type) throw FieldError(at + "unknown component type \"" + typeName + "\"");
         call.op = call.type->op(e["op"].get<std::string>());
-        if (!call.op) throw FieldError(at + typeName + " has no operation \"" + e["op"].get<std::string>() + "\"");
+        if (!call.op)
+            throw FieldError(at + typeName + " has no operation \"" + e["op"].get<std::string>() + "\"");
         if (!call.type->isStaticType) {
             if (!e.contains("target")) throw FieldError(at + "\"target\" is missing");
             SceneObject* target = readObjectReference(e["target"], ctx);
@@ -116,7 +120,9 @@ void FieldCodec<SceneEventList>::read(SceneEventList& list, const Json& j, Field
             if (!call.type->isObjectType) {
                 bool has = false;
                 for (auto& c : target->components()) has = has || c->typeInfo() == call.type;
-                if (!has) throw FieldError(at + "target \"" + target->path() + "\" has no " + typeName + " component");
+                if (!has)
+                    throw FieldError(at + "target \"" + target->path() + "\" has no " + typeName +
+                                     " component");
             }
             call.target = Ref<SceneObject>(target);
         }
@@ -124,7 +130,8 @@ void FieldCodec<SceneEventList>::read(SceneEventList& list, const Json& j, Field
         if (e.contains("arg") && !call.dynamic) {
             const Json& a = e["arg"];
             Arg raw;
-            if (a.is_boolean()) raw = a.get<bool>();
+            if (a.is_boolean())
+                raw = a.get<bool>();
             else if (a.is_number_integer()) {
                 int32_t i = 0;
                 if (!jsonToInt32(a, i))
@@ -137,16 +144,20 @@ void FieldCodec<SceneEventList>::read(SceneEventList& list, const Json& j, Field
                 raw = f;
             } else if (a.is_string() && call.op->arg == ArgKind::Object)
                 raw = Ref<SceneObject>(readObjectReference(a, ctx));
-            else if (a.is_string()) raw = a.get<std::string>();
-            else if (a.is_null() && call.op->arg == ArgKind::Object) raw = Ref<SceneObject>();
-            else throw FieldError(at + "unusable argument");
+            else if (a.is_string())
+                raw = a.get<std::string>();
+            else if (a.is_null() && call.op->arg == ArgKind::Object)
+                raw = Ref<SceneObject>();
+            else
+                throw FieldError(at + "unusable argument");
             if (call.op->arg == ArgKind::None)
                 throw FieldError(at + typeName + "." + call.op->name + " takes no argument");
             if (!convertArg(raw, call.op->arg, call.arg))
-                throw FieldError(at + typeName + "." + call.op->name + " takes " + toString(call.op->arg) + ", not " +
-                                 toString(kindOf(raw)));
+                throw FieldError(at + typeName + "." + call.op->name + " takes " + toString(call.op->arg) +
+                                 ", not " + toString(kindOf(raw)));
         } else if (!call.dynamic && call.op->arg != ArgKind::None) {
-            throw FieldError(at + typeName + "." + call.op->name + " needs a " + toString(call.op->arg) + " \"arg\"");
+            throw FieldError(at + typeName + "." + call.op->name + " needs a " + toString(call.op->arg) +
+                             " \"arg\"");
         }
         out.addBound(std::move(call));
     }

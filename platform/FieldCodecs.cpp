@@ -70,8 +70,8 @@ Json writeObjectReference(const SceneObject* o) {
     return o->path();
 }
 
-Component* readComponentReference(const Json& j, FieldContext& ctx, const std::function<bool(Component*)>& fits,
-                                  const std::string& expected) {
+Component* readComponentReference(const Json& j, FieldContext& ctx,
+                                  const std::function<bool(Component*)>& fits, const std::string& expected) {
     if (j.is_null()) return nullptr;
     std::string typeName;
     Json pathJson = j;
@@ -89,7 +89,8 @@ Component* readComponentReference(const Json& j, FieldContext& ctx, const std::f
         if (!typeName.empty() && c->typeName() != typeName) continue;
         return c.get();
     }
-    throw FieldError("object \"" + o->path() + "\" has no " + (typeName.empty() ? expected : typeName) + " component");
+    throw FieldError("object \"" + o->path() + "\" has no " + (typeName.empty() ? expected : typeName) +
+                     " component");
 }
 
 }  // namespace engine

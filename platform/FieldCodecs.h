@@ -63,7 +63,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         "an enum field needs engine::EnumRange<E> beside the enum");
     static std::string typeName() { return "enum"; }
     static void read(E& v, const Json& j, FieldContext&) {
-        if (!j.is_number_integer()) throw FieldError("expected an integer (enum value), got " + jsonTypeName(j));
+        if (!j.is_number_integer())
+            throw FieldError("expected an integer (enum value), got " + jsonTypeName(j));
         constexpr long long first = EnumRange<E>::first, last = EnumRange<E>::last;
         bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(last)
                                               : j.get<int64_t>() >= first && j.get<int64_t>() <= last;
@@ -90,7 +91,8 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
     static std::string typeName() { return "vector" + std::to_string(N); }
     static void read(V& v, const Json& j, FieldContext&) {
-        if (!j.is_array() || j.size() != N) throw FieldError("expected an array of " + std::to_string(N) + " numbers");
+        if (!j.is_array() || j.size() != N)
+            throw FieldError("expected an array of " + std::to_string(N) + " numbers");
         for (glm::length_t i = 0; i < N; ++i) {
             if (!j[i].is_number()) throw FieldError("expected an array of " + std::to_string(N) + " numbers");
             readNumber(v[i], j[i]);
@@ -141,8 +143,9 @@ struct FieldCodec<std::vector<T>> {
         for (auto& e : v) a.push_back(FieldCodec<T>::write(e));
         return a;
     }
-    static void remap(std::vector<T>& v, const RefRemap& m)
-        requires requires(T& e) { FieldCodec<T>::remap(e, m); }
+    static void remap(std::vector<T>& v, const RefRemap& m) requires requires(T& e) {
+        FieldCodec<T>::remap(e, m);
+    }
     {
         for (auto& e : v) FieldCodec<T>::remap(e, m);
     }
@@ -154,7 +157,9 @@ Json writeObjectReference(const SceneObject* o);
 template <>
 struct FieldCodec<Ref<SceneObject>> {
     static std::string typeName() { return "object"; }
-    static void read(Ref<SceneObject>& r, const Json& j, FieldContext& ctx) { r = Ref<SceneObject>(readObjectReference(j, ctx)); }
+    static void read(Ref<SceneObject>& r, const Json& j, FieldContext& ctx) {
+        r = Ref<SceneObject>(readObjectReference(j, ctx));
+    }
     static Json write(const Ref<SceneObject>& r) { return writeObjectReference(r.get()); }
     static void remap(Ref<SceneObject>& r, const RefRemap& m) {
         if (auto* o = r.get()) r = Ref<SceneObject>(m(o));
@@ -162,8 +167,8 @@ struct FieldCodec<Ref<SceneObject>> {
 };
 
 // The component of an object: "path", or {"path": "...", "type": "TypeName"} to pick one type.
-Component* readComponentReference(const Json& j, FieldContext& ctx, const std::function<bool(Component*)>& fits,
-                                  const std::string& expected);
+Component* readComponentReference(const Json& j, FieldContext& ctx,
+                                  const std::function<bool(Component*)>& fits, const std::string& expected);
 
 template <class C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
@@ -199,7 +204,8 @@ struct FieldCodec<Asset<T>> {
             a = {};
             return;
         }
-        if (!j.is_string()) throw FieldError("expected the name of a " + std::string(T::assetKind) + " asset");
+        if (!j.is_string())
+            throw FieldError("expected the name of a " + std::string(T::assetKind) + " asset");
         std::string err;
         auto p = ctx.resolveAsset(T::assetKind, j.get<std::string>(), err);
         if (!p) throw FieldError(err);

@@ -17,8 +17,8 @@ enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAr
 enum class RuntimePlatform { LinuxPlayer, LinuxHeadless, Android, IPhonePlayer, WebGLPlayer };
 
 struct AdsNetworkConfig {
-    double fillRate = 1.0;       // 0..1: share of ad loads that fill
-    double latencySeconds = 0.5; // from load request to completion
+    double fillRate = 1.0;        // 0..1: share of ad loads that fill
+    double latencySeconds = 0.5;  // from load request to completion
     uint64_t seed = 1;
     std::string errorText = "No fill.";
 };

@@ -53,12 +53,9 @@ struct State {
 
     State() { defaults(); }
     void defaults() {
-        buttons = {{"Fire1", {"left ctrl", "mouse 0"}},
-                   {"Fire2", {"left alt", "mouse 1"}},
-                   {"Fire3", {"left shift", "mouse 2"}},
-                   {"Jump", {"space"}},
-                   {"Submit", {"return", "enter"}},
-                   {"Cancel", {"escape"}}};
+        buttons = {{"Fire1", {"left ctrl", "mouse 0"}},  {"Fire2", {"left alt", "mouse 1"}},
+                   {"Fire3", {"left shift", "mouse 2"}}, {"Jump", {"space"}},
+                   {"Submit", {"return", "enter"}},      {"Cancel", {"escape"}}};
         axes = {{"Horizontal", {{"a", "left"}, {"d", "right"}}}, {"Vertical", {{"s", "down"}, {"w", "up"}}}};
     }
 };
@@ -93,23 +90,29 @@ Finger& finger(int id) {
     return f.back();
 }
 
-std::string mouseKey(int button) { return "mouse " + std::to_string(button); }
+std::string mouseKey(int button) {
+    return "mouse " + std::to_string(button);
+}
 
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(st().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(st().touches.size());
+}
 
 Touch Input::getTouch(int index) {
     auto& t = st().touches;
     if (index < 0 || size_t(index) >= t.size()) {
-        Log::error("Input.getTouch: index " + std::to_string(index) + " is out of bounds (" + std::to_string(t.size()) +
-                   " touches)");
+        Log::error("Input.getTouch: index " + std::to_string(index) + " is out of bounds (" +
+                   std::to_string(t.size()) + " touches)");
         return Touch{};
     }
     return t[size_t(index)];
 }
 
-const std::vector<Touch>& Input::touches() { return st().touches; }
+const std::vector<Touch>& Input::touches() {
+    return st().touches;
+}
 
 float Input::getAxis(std::string_view name) {
     State& s = st();
@@ -126,14 +129,30 @@ float Input::getAxis(std::string_view name) {
     return v;
 }
 
-bool Input::getMouseButton(int b) { return st().held.count(mouseKey(b)) > 0; }
-bool Input::getMouseButtonDown(int b) { return st().down.count(mouseKey(b)) > 0; }
-bool Input::getMouseButtonUp(int b) { return st().up.count(mouseKey(b)) > 0; }
-Vec2 Input::mousePosition() { return st().mousePosition; }
-const std::string& Input::inputString() { return st().text; }
-bool Input::getKey(std::string_view k) { return st().held.count(k) > 0; }
-bool Input::getKeyDown(std::string_view k) { return st().down.count(k) > 0; }
-bool Input::getKeyUp(std::string_view k) { return st().up.count(k) > 0; }
+bool Input::getMouseButton(int b) {
+    return st().held.count(mouseKey(b)) > 0;
+}
+bool Input::getMouseButtonDown(int b) {
+    return st().down.count(mouseKey(b)) > 0;
+}
+bool Input::getMouseButtonUp(int b) {
+    return st().up.count(mouseKey(b)) > 0;
+}
+Vec2 Input::mousePosition() {
+    return st().mousePosition;
+}
+const std::string& Input::inputString() {
+    return st().text;
+}
+bool Input::getKey(std::string_view k) {
+    return st().held.count(k) > 0;
+}
+bool Input::getKeyDown(std::string_view k) {
+    return st().down.count(k) > 0;
+}
+bool Input::getKeyUp(std::string_view k) {
+    return st().up.count(k) > 0;
+}
 
 namespace {
 const std::vector<std::string>* buttonKeys(std::string_view name) {
@@ -173,14 +192,25 @@ bool Input::isPointerOverUi(int fingerId) {
     return false;
 }
 
-void Input::setCursorLock(CursorLockMode m) { st().lock = m; }
-CursorLockMode Input::cursorLock() { return st().lock; }
-void Input::setCursorVisible(bool on) { st().cursorVisible = on; }
-bool Input::cursorVisible() { return st().cursorVisible; }
+void Input::setCursorLock(CursorLockMode m) {
+    st().lock = m;
+}
+CursorLockMode Input::cursorLock() {
+    return st().lock;
+}
+void Input::setCursorVisible(bool on) {
+    st().cursorVisible = on;
+}
+bool Input::cursorVisible() {
+    return st().cursorVisible;
+}
 
-void Input::setButtonKeys(const std::string& button, std::vector<std::string> keys) { st().buttons[button] = std::move(keys); }
+void Input::setButtonKeys(const std::string& button, std::vector<std::string> keys) {
+    st().buttons[button] = std::move(keys);
+}
 
-void Input::setAxisKeys(const std::string& axis, std::vector<std::string> negative, std::vector<std::string> positive) {
+void Input::setAxisKeys(const std::string& axis, std::vector<std::string> negative,
+                        std::vector<std::string> positive) {
     st().axes[axis] = Axis{std::move(negative), std::move(positive)};
 }
 
@@ -223,7 +253,8 @@ bool Input::loadKeyMap(const nlohmann::json& doc, const std::string& label) {
             Axis axis;
             if (!a.is_object() || !readKeyList(a.value("negative", nlohmann::json::array()), axis.negative) ||
                 !readKeyList(a.value("positive", nlohmann::json::array()), axis.positive)) {
-                Log::error(label + ": axes." + name + ": expected {\"negative\": [keys], \"positive\": [keys]}");
+                Log::error(label + ": axes." + name +
+                           ": expected {\"negative\": [keys], \"positive\": [keys]}");
                 return false;
             }
             axes[name] = std::move(axis);
@@ -234,9 +265,13 @@ bool Input::loadKeyMap(const nlohmann::json& doc, const std::string& label) {
     return true;
 }
 
-void Input::resetKeyMap() { st().defaults(); }
+void Input::resetKeyMap() {
+    st().defaults();
+}
 
-void Input::setUiHitTest(std::function<bool(Vec2)> test) { st().hitTest = std::move(test); }
+void Input::setUiHitTest(std::function<bool(Vec2)> test) {
+    st().hitTest = std::move(test);
+}
 
 void Input::inject(const InputEvent& e) {
     State& s = st();
@@ -293,8 +328,12 @@ void Input::moveMouse(Vec2 d) {
 void Input::setMousePosition(Vec2 p) {
     inject({InputEvent::Kind::MousePosition, {}, 0, p});
 }
-void Input::pressMouseButton(int b) { pressKey(mouseKey(b)); }
-void Input::releaseMouseButton(int b) { releaseKey(mouseKey(b)); }
+void Input::pressMouseButton(int b) {
+    pressKey(mouseKey(b));
+}
+void Input::releaseMouseButton(int b) {
+    releaseKey(mouseKey(b));
+}
 void Input::touchDown(int id, Vec2 p) {
     inject({InputEvent::Kind::TouchDown, {}, id, p});
 }
@@ -307,9 +346,13 @@ void Input::touchUp(int id) {
 void Input::touchCancel(int id) {
     inject({InputEvent::Kind::TouchCancel, {}, id});
 }
-void Input::setPointerOverUi(std::optional<bool> over) { st().overUi = over; }
+void Input::setPointerOverUi(std::optional<bool> over) {
+    st().overUi = over;
+}
 
-void Input::reset() { st() = State{}; }
+void Input::reset() {
+    st() = State{};
+}
 
 void Input::beginFrame() {
     State& s = st();
@@ -344,9 +387,15 @@ void Input::beginFrame() {
                     f.position = e.position;
                     if (began) f.lastFramePosition = e.position;
                     break;
-                case FingerEvent::Move: f.position = e.position; break;
-                case FingerEvent::Up: ended = true; break;
-                case FingerEvent::Cancel: cancelled = true; break;
+                case FingerEvent::Move:
+                    f.position = e.position;
+                    break;
+                case FingerEvent::Up:
+                    ended = true;
+                    break;
+                case FingerEvent::Cancel:
+                    cancelled = true;
+                    break;
             }
         }
         f.events.clear();
@@ -355,14 +404,21 @@ void Input::beginFrame() {
         t.fingerId = f.id;
         t.position = f.position;
         t.deltaPosition = began ? Vec2(0, 0) : f.position - f.lastFramePosition;
-        if (began) t.phase = TouchPhase::Began;
-        else if (cancelled) t.phase = TouchPhase::Canceled;
-        else if (ended) t.phase = TouchPhase::Ended;
-        else if (t.deltaPosition != Vec2(0, 0)) t.phase = TouchPhase::Moved;
-        else t.phase = TouchPhase::Stationary;
+        if (began)
+            t.phase = TouchPhase::Began;
+        else if (cancelled)
+            t.phase = TouchPhase::Canceled;
+        else if (ended)
+            t.phase = TouchPhase::Ended;
+        else if (t.deltaPosition != Vec2(0, 0))
+            t.phase = TouchPhase::Moved;
+        else
+            t.phase = TouchPhase::Stationary;
         // A touch that began and lifted between two frames shows as began now, ended next frame.
-        if (began && (ended || cancelled)) f.events.push_back({ended ? FingerEvent::Up : FingerEvent::Cancel, f.position});
-        else if (ended || cancelled) f.finished = true;
+        if (began && (ended || cancelled))
+            f.events.push_back({ended ? FingerEvent::Up : FingerEvent::Cancel, f.position});
+        else if (ended || cancelled)
+            f.finished = true;
         f.lastFramePosition = f.position;
         f.reported = true;
         s.touches.push_back(t);

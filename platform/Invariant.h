@@ -25,7 +25,8 @@ using SourceLocation = std::source_location;
 // The browser build's library predates <source_location>, and clang 14 cannot build libstdc++'s
 // (it lacks __builtin_source_location); both compilers have these builtins.
 struct SourceLocation {
-    static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            unsigned line = __builtin_LINE()) {
         SourceLocation s;
         s.file_ = file;
         s.line_ = line;

@@ -64,9 +64,15 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return glm::slerp(from, to, maxDegrees / angle);
 }
 
-Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return glm::mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
-float lerpClamped(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-Quat slerpClamped(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) {
+    return glm::mix(a, b, std::clamp(t, 0.0f, 1.0f));
+}
+float lerpClamped(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+Quat slerpClamped(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f));
+}
 Color lerpClamped(const Color& a, const Color& b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

@@ -105,9 +105,8 @@ void readIndices(const Json& j, const std::string& at, size_t vertices, std::vec
         if (v < 0 || v != std::floor(v))
             fail(at + "[" + number(i) + "]", "expected a whole number of at least 0");
         if (v >= double(vertices))
-            fail(at + "[" + number(i) + "]",
-                 (v < 1e15 ? number(size_t(v)) : Json(v).dump()) + " is past the last vertex, " +
-                     number(vertices - 1));
+            fail(at + "[" + number(i) + "]", (v < 1e15 ? number(size_t(v)) : Json(v).dump()) +
+                                                 " is past the last vertex, " + number(vertices - 1));
     };
     if (j.is_string()) {
         thread_local std::vector<uint8_t> bytes;
@@ -139,7 +138,8 @@ Vec3 vec3(const Json& j, const std::string& where) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
         fail(where, "expected [x, y, z]");
     Vec3 v;
-    if (!jsonToFloat(j[0], v.x) || !jsonToFloat(j[1], v.y) || !jsonToFloat(j[2], v.z)) fail(where, "not finite");
+    if (!jsonToFloat(j[0], v.x) || !jsonToFloat(j[1], v.y) || !jsonToFloat(j[2], v.z))
+        fail(where, "not finite");
     return v;
 }
 
@@ -165,7 +165,8 @@ MeshPose readPose(const Json& j) {
         p.kind = MeshPose::Kind::Walker;
         p.stride = positiveNumber(j, "stride", 1.0f, where);
         if (j.contains("bob")) {
-            if (!jsonToFloat(j["bob"], p.bob) || p.bob < 0) fail(where + ".bob", "expected a number of at least 0");
+            if (!jsonToFloat(j["bob"], p.bob) || p.bob < 0)
+                fail(where + ".bob", "expected a number of at least 0");
         }
         if (j.contains("radius")) fail(where + ".radius", "only a wheel has a radius");
     } else if (kind == "wheel") {

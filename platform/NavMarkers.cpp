@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void NavigationMarker::onEnable() { world().module<NavigationMarkerModule>().add(*this); }
+void NavigationMarker::onEnable() {
+    world().module<NavigationMarkerModule>().add(*this);
+}
 void NavigationMarker::onDisable() {
     if (auto* m = world().findModule<NavigationMarkerModule>()) m->remove(*this);
 }
@@ -16,7 +18,9 @@ void NavigationMarker::reflect() {
         .field("icon", &NavigationMarker::icon);
 }
 
-void NavigationMarkerCanvas::reflect() { Reflect<NavigationMarkerCanvas>("NavigationMarkerCanvas"); }
+void NavigationMarkerCanvas::reflect() {
+    Reflect<NavigationMarkerCanvas>("NavigationMarkerCanvas");
+}
 
 bool NavigationMarkerSystem::canvasShown() const {
     if (!markerCanvas) return true;
@@ -33,9 +37,11 @@ std::vector<NavigationMarkerSystem::MarkerView> NavigationMarkerSystem::markers(
     const float focal = (h / 2) / std::tan(glm::radians(fieldOfView) / 2);
     for (NavigationMarker* m : module->markers()) {
         MarkerView v{m, m->transform().position(), 0.0f, false, {0, 0}};
-        if (SceneObject* ref = referenceObject.get()) v.distance = glm::length(v.worldPosition - ref->transform().position());
+        if (SceneObject* ref = referenceObject.get())
+            v.distance = glm::length(v.worldPosition - ref->transform().position());
         if (SceneObject* cam = viewCamera.get()) {
-            Vec3 local = glm::inverse(cam->transform().rotation()) * (v.worldPosition - cam->transform().position());
+            Vec3 local =
+                glm::inverse(cam->transform().rotation()) * (v.worldPosition - cam->transform().position());
             if (local.z > 1e-4f) {
                 v.inFront = true;
                 v.screen = {w / 2 + local.x / local.z * focal, h / 2 - local.y / local.z * focal};

@@ -46,9 +46,9 @@ public:
     struct MarkerView {
         NavigationMarker* marker;
         Vec3 worldPosition;
-        float distance;   // from the reference object (0 without one)
-        bool inFront;     // in front of the view camera
-        Vec2 screen;      // pixels, top-left origin; meaningful when inFront
+        float distance;  // from the reference object (0 without one)
+        bool inFront;    // in front of the view camera
+        Vec2 screen;     // pixels, top-left origin; meaningful when inFront
     };
     // Markers to show now: those of active objects, none while the canvas is off.
     std::vector<MarkerView> markers() const;

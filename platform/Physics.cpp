@@ -41,7 +41,10 @@ RigidBody* registeredBodyFor(const SceneObject& o, const physics_detail::Impl& i
 Collider::Collider() : sequence_(++gColliderSequence) {}
 
 Collider::Collider(const Collider& other)
-    : Component(other), isTrigger_(other.isTrigger_), center_(other.center_), sequence_(++gColliderSequence) {}
+    : Component(other),
+      isTrigger_(other.isTrigger_),
+      center_(other.center_),
+      sequence_(++gColliderSequence) {}
 
 Collider::~Collider() {
     if (proxy_)
@@ -127,7 +130,9 @@ void BoxCollider::reflect() {
 void CapsuleCollider::reflect() {
     Reflect<CapsuleCollider> r("CapsuleCollider");
     reflectCommon(r);
-    r.field("radius", &CapsuleCollider::radius_).field("height", &CapsuleCollider::height_).field("direction", &CapsuleCollider::direction_);
+    r.field("radius", &CapsuleCollider::radius_)
+        .field("height", &CapsuleCollider::height_)
+        .field("direction", &CapsuleCollider::direction_);
 }
 
 void SphereCollider::reflect() {
@@ -243,7 +248,9 @@ void GroundPlane::onDisable() {
         if (auto* p = w->findModule<PhysicsWorld>()) p->removeGround(*this);
 }
 
-void GroundPlane::reflect() { Reflect<GroundPlane>("GroundPlane"); }
+void GroundPlane::reflect() {
+    Reflect<GroundPlane>("GroundPlane");
+}
 
 // ---------------------------------------------------------------- the Bullet side
 
@@ -298,13 +305,17 @@ ShapeKey keyFor(const Collider& c, const Vec3& scale) {
     k.scale = scale;
     k.trigger = c.isTrigger();
     switch (c.shape()) {
-        case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size(); break;
+        case ColliderShape::Box:
+            k.dims = static_cast<const BoxCollider&>(c).size();
+            break;
         case ColliderShape::Capsule: {
             auto& cc = static_cast<const CapsuleCollider&>(c);
             k.dims = Vec3(cc.radius(), cc.height(), float(static_cast<int>(cc.direction())));
             break;
         }
-        case ColliderShape::Sphere: k.dims = Vec3(static_cast<const SphereCollider&>(c).radius(), 0, 0); break;
+        case ColliderShape::Sphere:
+            k.dims = Vec3(static_cast<const SphereCollider&>(c).radius(), 0, 0);
+            break;
     }
     return k;
 }
@@ -336,7 +347,8 @@ Impl::Impl(World& w) : world(w) {
     dispatcher->setNearCallback(nearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                         config.get());
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     // Static objects are re-boxed only when they move (updateSingleAabb), not on every step.
     dynamics->setForceUpdateAllAabbs(false);
@@ -379,7 +391,8 @@ void Impl::removeProxy(Collider& c) {
         std::erase(b.solids, p);
         b.dirty = true;
         if (b.compound)
-            while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+            while (b.compound->getNumChildShapes() > 0)
+                b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     }
     std::erase(pendingAttach, p);
     list[p->listIndex] = list.back();
@@ -416,7 +429,8 @@ void Impl::removeBody(RigidBody& rb) {
     rb.pendingVelocity_ = fromBt(b->body->getLinearVelocity());
     rb.pendingAngular_ = fromBt(b->body->getAngularVelocity());
     for (auto* v : vehicles) v->bodyGone(rb);
-    while (b->compound->getNumChildShapes() > 0) b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    while (b->compound->getNumChildShapes() > 0)
+        b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
     if (b->inWorld) dynamics->removeRigidBody(b->body.get());
     // Its colliders fall to an ancestor's body or become static at the next sync; their contacts
     // end silently, as if the colliders had been disabled.
@@ -460,9 +474,12 @@ void Impl::buildShape(Proxy& p, const Vec3& scale) {
             float r = std::max(cc.effectiveRadius() * across, 1e-5f);
             float h = std::max(cc.effectiveHeight() * along, 2 * r);
             float cyl = h - 2 * r;
-            if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-            else if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-            else shape = std::make_unique<btCapsuleShape>(r, cyl);
+            if (axis == 0)
+                shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+            else if (axis == 2)
+                shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+            else
+                shape = std::make_unique<btCapsuleShape>(r, cyl);
             break;
         }
         case ColliderShape::Sphere: {
@@ -495,8 +512,10 @@ void Impl::insertProxy(Proxy& p) {
     }
     p.object->setUserPointer(&p);
     int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (p.body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    else flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (p.body)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    else
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (!p.body && !trigger) flags = btCollisionObject::CF_STATIC_OBJECT;  // a wall
     p.object->setCollisionFlags(flags);
     p.object->setFriction(0.5f);
@@ -526,7 +545,8 @@ void Impl::attach(Proxy& p) {
         }
         p.body = nb;
     }
-    if (nb && !p.collider->isTrigger() && std::find(nb->solids.begin(), nb->solids.end(), &p) == nb->solids.end()) {
+    if (nb && !p.collider->isTrigger() &&
+        std::find(nb->solids.begin(), nb->solids.end(), &p) == nb->solids.end()) {
         nb->solids.push_back(&p);
         nb->dirty = true;
     }
@@ -538,7 +558,8 @@ void Impl::attach(Proxy& p) {
     p.pose = poseFor(*p.collider, w);
     // Its shape may be shared with a compound: strip that before replacing it.
     if (nb && nb->compound)
-        while (nb->compound->getNumChildShapes() > 0) nb->compound->removeChildShapeByIndex(nb->compound->getNumChildShapes() - 1);
+        while (nb->compound->getNumChildShapes() > 0)
+            nb->compound->removeChildShapeByIndex(nb->compound->getNumChildShapes() - 1);
     buildShape(p, w.scale);
     insertProxy(p);
 }
@@ -551,8 +572,10 @@ void Impl::rebuildBody(Body& b) {
         dynamics->removeRigidBody(&body);
         b.inWorld = false;
     }
-    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
-    std::sort(b.solids.begin(), b.solids.end(), [](const Proxy* x, const Proxy* y) { return x->seq < y->seq; });
+    while (b.compound->getNumChildShapes() > 0)
+        b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    std::sort(b.solids.begin(), b.solids.end(),
+              [](const Proxy* x, const Proxy* y) { return x->seq < y->seq; });
     btTransform pose = bodyPose(rb);
     body.setWorldTransform(pose);
     btTransform inv = pose.inverse();
@@ -562,7 +585,8 @@ void Impl::rebuildBody(Body& b) {
     body.setUserIndex(empty ? kEmptyBody : kBodyObject);
     body.setFriction(rb.friction());
     body.setDamping(rb.drag_, rb.angularDrag_);
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb.isKinematic()) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -571,13 +595,17 @@ void Impl::rebuildBody(Body& b) {
     } else {
         body.setCollisionFlags(flags);
         btVector3 inertia(0, 0, 0);
-        if (!empty) b.compound->calculateLocalInertia(rb.mass(), inertia);
-        else b.placeholder->calculateLocalInertia(rb.mass(), inertia);
+        if (!empty)
+            b.compound->calculateLocalInertia(rb.mass(), inertia);
+        else
+            b.placeholder->calculateLocalInertia(rb.mass(), inertia);
         body.setMassProps(rb.mass(), inertia);
     }
     body.setAngularFactor(rb.freezeRotation() ? 0.0f : 1.0f);
-    if (rb.useGravity()) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (rb.useGravity())
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.updateInertiaTensor();
     int mask = empty ? 0 : (kDynStatic | kBody);
     dynamics->addRigidBody(&body, kBody, mask);
@@ -647,7 +675,8 @@ void Impl::syncPoses() {
             extractProxy(p);
             if (p.body) {
                 Body& b = *p.body;
-                while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+                while (b.compound->getNumChildShapes() > 0)
+                    b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
                 b.dirty = true;
             }
             buildShape(p, w.scale);
@@ -670,7 +699,8 @@ void Impl::syncPoses() {
         btTransform inv = bodyPose(*b->rb).inverse();
         for (int i = 0; i < int(b->solids.size()) && i < b->compound->getNumChildShapes(); ++i) {
             btTransform rel = inv * b->solids[size_t(i)]->pose;
-            if (!nearlySame(rel, b->compound->getChildTransform(i))) b->compound->updateChildTransform(i, rel, true);
+            if (!nearlySame(rel, b->compound->getChildTransform(i)))
+                b->compound->updateChildTransform(i, rel, true);
         }
     }
 }
@@ -744,7 +774,8 @@ int boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b
     };
     auto nearest = [](const btVector3& h, const btTransform& t, const btVector3& p) {
         btVector3 l = t.invXform(p);
-        l.setValue(btClamped(l.x(), -h.x(), h.x()), btClamped(l.y(), -h.y(), h.y()), btClamped(l.z(), -h.z(), h.z()));
+        l.setValue(btClamped(l.x(), -h.x(), h.x()), btClamped(l.y(), -h.y(), h.y()),
+                   btClamped(l.z(), -h.z(), h.z()));
         return t(l);
     };
     if (inside(hb, tb, nearest(ha, ta, tb.getOrigin()))) return 1;
@@ -789,8 +820,8 @@ void Impl::collectContacts() {
         if (!pa->body && !pb->body) continue;
         if (pa->body == pb->body) continue;
         if (&pa->collider->sceneObject() == &pb->collider->sceneObject()) continue;
-        if (!TestAabbAgainstAabb2(pairs[i].m_pProxy0->m_aabbMin, pairs[i].m_pProxy0->m_aabbMax, pairs[i].m_pProxy1->m_aabbMin,
-                                  pairs[i].m_pProxy1->m_aabbMax))
+        if (!TestAabbAgainstAabb2(pairs[i].m_pProxy0->m_aabbMin, pairs[i].m_pProxy0->m_aabbMax,
+                                  pairs[i].m_pProxy1->m_aabbMin, pairs[i].m_pProxy1->m_aabbMax))
             continue;
         Proxy* lo = pa->seq < pb->seq ? pa : pb;
         Proxy* hi = lo == pa ? pb : pa;
@@ -814,7 +845,9 @@ void Impl::collectContacts() {
 namespace {
 enum class Report { Exit, Enter, Stay };
 
-bool canReceive(const SceneObject& o) { return o.activeInHierarchy() && !pendingDestroy(o); }
+bool canReceive(const SceneObject& o) {
+    return o.activeInHierarchy() && !pendingDestroy(o);
+}
 
 bool colliderLive(const Collider& c) {
     return c.registered() && c.isActiveAndEnabled() && !c.destroyRequested() && canReceive(c.sceneObject());
@@ -827,8 +860,10 @@ void Impl::deliver() {
     stays.clear();
     size_t i = 0, j = 0;
     while (i < contacts.size() || j < scratch.size()) {
-        if (j >= scratch.size() || (i < contacts.size() && contacts[i] < scratch[j])) exits.push_back(contacts[i++]);
-        else if (i >= contacts.size() || scratch[j] < contacts[i]) enters.push_back(scratch[j++]);
+        if (j >= scratch.size() || (i < contacts.size() && contacts[i] < scratch[j]))
+            exits.push_back(contacts[i++]);
+        else if (i >= contacts.size() || scratch[j] < contacts[i])
+            enters.push_back(scratch[j++]);
         else {
             stays.push_back(scratch[j]);
             ++i;
@@ -912,9 +947,12 @@ void PhysicsWorld::fixedStep(float dt) {
     m.deliver();
 }
 
-void PhysicsWorld::sceneUnloaded() { impl_->contacts.clear(); }
+void PhysicsWorld::sceneUnloaded() {
+    impl_->contacts.clear();
+}
 
-std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
+std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& rotation) {
     std::vector<Collider*> out;
     overlapBox(center, halfExtents, rotation, out);
     return out;
@@ -948,7 +986,8 @@ void PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const
     m.broadphase->aabbTest(lo, hi, collect);
     for (Proxy* p : m.queryScratch)
         if (m.overlaps(query, *p->object)) out.push_back(p->collider);
-    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->sequence() < b->sequence(); });
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->sequence() < b->sequence(); });
 }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
@@ -971,7 +1010,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
             if (!isDetection(o)) return false;
             const Collider& c = *static_cast<Proxy*>(o->getUserPointer())->collider;
             if (!triggers && c.isTrigger()) return false;
-            if (passThrough && (&c.sceneObject() == passThrough || c.sceneObject().isDescendantOf(*passThrough)))
+            if (passThrough &&
+                (&c.sceneObject() == passThrough || c.sceneObject().isDescendantOf(*passThrough)))
                 return false;
             return true;
         }
@@ -987,22 +1027,41 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     return true;
 }
 
-void PhysicsWorld::setGravity(const Vec3& g) { impl_->dynamics->setGravity(physics_detail::toBt(g)); }
-Vec3 PhysicsWorld::gravity() const { return physics_detail::fromBt(impl_->dynamics->getGravity()); }
-uint64_t PhysicsWorld::tickCount() const { return impl_->ticks; }
-size_t PhysicsWorld::colliderCount() const { return impl_->proxies.size(); }
-size_t PhysicsWorld::contactCount() const { return impl_->contacts.size(); }
+void PhysicsWorld::setGravity(const Vec3& g) {
+    impl_->dynamics->setGravity(physics_detail::toBt(g));
+}
+Vec3 PhysicsWorld::gravity() const {
+    return physics_detail::fromBt(impl_->dynamics->getGravity());
+}
+uint64_t PhysicsWorld::tickCount() const {
+    return impl_->ticks;
+}
+size_t PhysicsWorld::colliderCount() const {
+    return impl_->proxies.size();
+}
+size_t PhysicsWorld::contactCount() const {
+    return impl_->contacts.size();
+}
 
 bool PhysicsWorld::inContact(const Collider& a, const Collider& b) const {
-    physics_detail::PairKey k = a.sequence() < b.sequence() ? physics_detail::PairKey{a.sequence(), b.sequence()}
-                                                            : physics_detail::PairKey{b.sequence(), a.sequence()};
+    physics_detail::PairKey k = a.sequence() < b.sequence()
+                                    ? physics_detail::PairKey{a.sequence(), b.sequence()}
+                                    : physics_detail::PairKey{b.sequence(), a.sequence()};
     return std::binary_search(impl_->contacts.begin(), impl_->contacts.end(), k);
 }
 
-void PhysicsWorld::addCollider(Collider& c) { impl_->addProxy(c); }
-void PhysicsWorld::removeCollider(Collider& c) { impl_->removeProxy(c); }
-void PhysicsWorld::addBody(RigidBody& b) { impl_->addBody(b); }
-void PhysicsWorld::removeBody(RigidBody& b) { impl_->removeBody(b); }
+void PhysicsWorld::addCollider(Collider& c) {
+    impl_->addProxy(c);
+}
+void PhysicsWorld::removeCollider(Collider& c) {
+    impl_->removeProxy(c);
+}
+void PhysicsWorld::addBody(RigidBody& b) {
+    impl_->addBody(b);
+}
+void PhysicsWorld::removeBody(RigidBody& b) {
+    impl_->removeBody(b);
+}
 void PhysicsWorld::bodyChanged(RigidBody& b) {
     if (b.body_) b.body_->dirty = true;
 }
@@ -1038,9 +1097,12 @@ void PhysicsWorld::removeGround(GroundPlane& g) {
 }
 
 void PhysicsWorld::addVehicle(VehicleController& v) {
-    if (std::find(impl_->vehicles.begin(), impl_->vehicles.end(), &v) == impl_->vehicles.end()) impl_->vehicles.push_back(&v);
+    if (std::find(impl_->vehicles.begin(), impl_->vehicles.end(), &v) == impl_->vehicles.end())
+        impl_->vehicles.push_back(&v);
 }
 
-void PhysicsWorld::removeVehicle(VehicleController& v) { std::erase(impl_->vehicles, &v); }
+void PhysicsWorld::removeVehicle(VehicleController& v) {
+    std::erase(impl_->vehicles, &v);
+}
 
 }  // namespace engine

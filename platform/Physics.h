@@ -254,10 +254,12 @@ public:
     // Colliders overlapping a box in world axes (or rotated by `rotation`), every layer, triggers
     // included, in creation order. Poses are those of the last physics step; colliders enabled
     // since then are placed at their present pose.
-    std::vector<Collider*> overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation = Quat(1, 0, 0, 0));
+    std::vector<Collider*> overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                      const Quat& rotation = Quat(1, 0, 0, 0));
     // The same into `out` (cleared first): a caller that keeps its vector asks again without
     // taking anything from the heap.
-    void overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, std::vector<Collider*>& out);
+    void overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                    std::vector<Collider*>& out);
     // Closest solid hit along a ray (triggers ignored unless asked for). Colliders on `passThrough`
     // and its descendants are not hit: a character looking out past its own body.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,

@@ -14,10 +14,10 @@
 //     GJK on the broadphase's pair list, which gives the trigger contacts. The test only answers
 //     whether the shapes (margins included) overlap: no penetration depth is worked out.
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <map>
 #include <memory>
@@ -47,10 +47,18 @@ inline bool isDetection(const btCollisionObject* o) {
     return k == kDetectOnly || k == kStaticSolid;
 }
 
-inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 fromBt(const btVector3& v) { return Vec3(float(v.x()), float(v.y()), float(v.z())); }
-inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat fromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+inline btVector3 toBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return Vec3(float(v.x()), float(v.y()), float(v.z()));
+}
+inline btQuaternion toBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
+}
 
 struct ChainLevel {
     const SceneObject* object;
@@ -81,10 +89,10 @@ struct Proxy {
     bool inWorld = false;
     int group = 0;
     ShapeKey key;
-    uint32_t revision = 0;  // the collider's revision the shape was built from
-    size_t listIndex = 0;   // position in Impl::list
-    bool queued = false;    // already taken by this sync (Impl::takeMoved)
-    uint64_t poseRevision = 0;  // Impl::poseClock when the Bullet object's shape or pose was last written
+    uint32_t revision = 0;          // the collider's revision the shape was built from
+    size_t listIndex = 0;           // position in Impl::list
+    bool queued = false;            // already taken by this sync (Impl::takeMoved)
+    uint64_t poseRevision = 0;      // Impl::poseClock when the Bullet object's shape or pose was last written
     std::vector<ChainLevel> chain;  // the object's and ancestors' local poses at the last sync
     btTransform pose;               // world pose of the shape
 };
@@ -135,7 +143,7 @@ struct Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
 
     std::unordered_map<uint64_t, std::unique_ptr<Proxy>> proxies;  // by collider sequence
-    std::vector<Proxy*> list;                                       // the same, for the per-tick sweep
+    std::vector<Proxy*> list;                                      // the same, for the per-tick sweep
     std::vector<Proxy*> pendingAttach;
     std::map<uint64_t, std::unique_ptr<Body>> bodies;  // by registration sequence
     std::unordered_map<const RigidBody*, Body*> bodyOf;
@@ -155,7 +163,7 @@ struct Impl {
     std::vector<PairKey> exits, enters, stays;
     std::vector<VehicleController*> vehicleScratch;
     std::vector<Proxy*> queryScratch;
-    std::vector<Proxy*> movedScratch;  // colliders that may need a sync this tick
+    std::vector<Proxy*> movedScratch;          // colliders that may need a sync this tick
     std::vector<PairMemo> memos, memoScratch;  // sorted by key: the last tick's tested pairs
 
     // GJK for the yes/no overlap tests (no penetration depth is ever asked for).

@@ -8,24 +8,36 @@ namespace engine {
 
 const char* toString(ArgKind kind) {
     switch (kind) {
-        case ArgKind::None: return "none";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "text";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "text";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }
 
 ArgKind kindOf(const Arg& arg) {
     switch (arg.index()) {
-        case 0: return ArgKind::None;
-        case 1: return ArgKind::Bool;
-        case 2: return ArgKind::Int;
-        case 3: return ArgKind::Float;
-        case 4: return ArgKind::String;
-        default: return ArgKind::Object;
+        case 0:
+            return ArgKind::None;
+        case 1:
+            return ArgKind::Bool;
+        case 2:
+            return ArgKind::Int;
+        case 3:
+            return ArgKind::Float;
+        case 4:
+            return ArgKind::String;
+        default:
+            return ArgKind::Object;
     }
 }
 
@@ -103,8 +115,8 @@ bool callOperation(Component& target, std::string_view name, const Arg& arg) {
     }
     Arg converted;
     if (!convertArg(arg, op->arg, converted)) {
-        Log::error("Operation " + target.typeName() + "." + op->name + " takes " + toString(op->arg) + ", not " +
-                   toString(kindOf(arg)));
+        Log::error("Operation " + target.typeName() + "." + op->name + " takes " + toString(op->arg) +
+                   ", not " + toString(kindOf(arg)));
         return false;
     }
     op->call(&target, converted);

@@ -57,7 +57,9 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 template <class T>
-concept HasFieldCodec = requires { FieldCodec<T>::typeName(); };
+concept HasFieldCodec = requires {
+    FieldCodec<T>::typeName();
+};
 
 struct FieldInfo {
     std::string name;
@@ -99,14 +101,17 @@ namespace detail {
 // do-nothing one. A hook that cannot be named from here (not public) counts as its own.
 template <class T>
 constexpr bool ownsUpdate() {
-    if constexpr (requires { &T::update; }) return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
-    else return true;
+    if constexpr (requires { &T::update; })
+        return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    else
+        return true;
 }
 template <class T>
 constexpr bool ownsFixedUpdate() {
     if constexpr (requires { &T::fixedUpdate; })
         return !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
-    else return true;
+    else
+        return true;
 }
 template <class T>
 constexpr bool ownsTriggerEnter() {
@@ -133,7 +138,8 @@ template <class T>
 constexpr bool ownsLateUpdate() {
     if constexpr (requires { &T::lateUpdate; })
         return !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
-    else return true;
+    else
+        return true;
 }
 }  // namespace detail
 
@@ -248,9 +254,13 @@ public:
         f.read = [member](Component& c, const Json& j, FieldContext& ctx) {
             FieldCodec<F>::read(static_cast<T&>(c).*member, j, ctx);
         };
-        f.write = [member](const Component& c) { return FieldCodec<F>::write(static_cast<const T&>(c).*member); };
-        if constexpr (requires(F& v, const RefRemap& m) { FieldCodec<F>::remap(v, m); }) {
-            f.remap = [member](Component& c, const RefRemap& m) { FieldCodec<F>::remap(static_cast<T&>(c).*member, m); };
+        f.write = [member](const Component& c) {
+            return FieldCodec<F>::write(static_cast<const T&>(c).*member);
+        };
+        if constexpr (requires(F & v, const RefRemap& m) { FieldCodec<F>::remap(v, m); }) {
+            f.remap = [member](Component& c, const RefRemap& m) {
+                FieldCodec<F>::remap(static_cast<T&>(c).*member, m);
+            };
         }
         info_.fields.push_back(std::move(f));
         return *this;
@@ -276,7 +286,8 @@ public:
 
     // Declares what the component needs of its scene; run by the scene check.
     Reflect& contract(void (T::*fn)(ContractCheck&) const) {
-        info_.contracts.push_back([fn](const Component& c, ContractCheck& check) { (static_cast<const T&>(c).*fn)(check); });
+        info_.contracts.push_back(
+            [fn](const Component& c, ContractCheck& check) { (static_cast<const T&>(c).*fn)(check); });
         return *this;
     }
 

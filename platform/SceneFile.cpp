@@ -441,7 +441,8 @@ private:
 
 }  // namespace
 
-SceneParseResult parseSceneJson(const Json& doc, const std::string& fileLabel, AssetDB& assets, bool runContracts) {
+SceneParseResult parseSceneJson(const Json& doc, const std::string& fileLabel, AssetDB& assets,
+                                bool runContracts) {
     SceneParseResult r;
     try {
         Loader loader(assets, fileLabel);
@@ -496,8 +497,8 @@ SceneParseResult SceneCache::stage(const std::string& sceneName) {
     return stage(sceneName, stamp, *text, label);
 }
 
-SceneParseResult SceneCache::stage(const std::string& sceneName, const std::string& stamp, const std::string& text,
-                                   const std::string& fileLabel) {
+SceneParseResult SceneCache::stage(const std::string& sceneName, const std::string& stamp,
+                                   const std::string& text, const std::string& fileLabel) {
     ++parses_;
     SceneParseResult r = parseSceneText(text, fileLabel, assets_);
     if (!r.ok() || stamp.empty()) return r;

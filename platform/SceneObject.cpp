@@ -39,11 +39,14 @@ void Transform::setPosition(const Vec3& world) {
 
 void Transform::setRotation(const Quat& world) {
     SceneObject* p = owner_->parent();
-    localRotation_ = p ? glm::normalize(glm::inverse(p->transform().rotation()) * world) : glm::normalize(world);
+    localRotation_ =
+        p ? glm::normalize(glm::inverse(p->transform().rotation()) * world) : glm::normalize(world);
     changed();
 }
 
-Vec3 Transform::transformPoint(const Vec3& local) const { return position() + rotation() * (lossyScale() * local); }
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     Vec3 s = lossyScale();
@@ -61,13 +64,19 @@ Transform* Transform::parent() const {
     SceneObject* p = owner_->parent();
     return p ? &p->transform() : nullptr;
 }
-size_t Transform::childCount() const { return owner_->childCount(); }
-Transform& Transform::child(size_t index) const { return owner_->child(index)->transform(); }
+size_t Transform::childCount() const {
+    return owner_->childCount();
+}
+Transform& Transform::child(size_t index) const {
+    return owner_->child(index)->transform();
+}
 Transform* Transform::find(std::string_view path) const {
     SceneObject* o = owner_->find(path);
     return o ? &o->transform() : nullptr;
 }
-Transform& Transform::root() const { return owner_->root().transform(); }
+Transform& Transform::root() const {
+    return owner_->root().transform();
+}
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
     owner_->setParent(parent ? &parent->sceneObject() : nullptr, keepWorldPose);
 }
@@ -85,7 +94,8 @@ void SceneObject::queuePoseChange() {
     world_->queuePoseChange(*this);
 }
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(*this), life_(std::make_shared<LifeToken>()) {}
+SceneObject::SceneObject(std::string name)
+    : name_(std::move(name)), transform_(*this), life_(std::make_shared<LifeToken>()) {}
 
 SceneObject::~SceneObject() {
     life_->alive = false;
@@ -113,7 +123,9 @@ void SceneObject::activeChanged(bool was, bool now) {
     }
 }
 
-SceneObject* SceneObject::parent() const { return parent_ && !parent_->isContainer_ ? parent_ : nullptr; }
+SceneObject* SceneObject::parent() const {
+    return parent_ && !parent_->isContainer_ ? parent_ : nullptr;
+}
 
 size_t SceneObject::siblingIndex() const {
     if (!parent_) return 0;
@@ -151,7 +163,9 @@ SceneObject* SceneObject::find(std::string_view path) const {
     });
 }
 
-SceneObject* SceneObject::childAt(std::string_view path) const { return walkPath(this, path, byPosition); }
+SceneObject* SceneObject::childAt(std::string_view path) const {
+    return walkPath(this, path, byPosition);
+}
 
 SceneObject& SceneObject::root() {
     SceneObject* o = this;
@@ -236,8 +250,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
         transform_.setPosition(wp);
         transform_.setRotation(wr);
         Vec3 ps = parent() ? parent()->transform().lossyScale() : Vec3(1);
-        transform_.setLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                  ps.z != 0 ? ws.z / ps.z : ws.z});
+        transform_.setLocalScale(
+            {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
     }
     activeChanged(was, activeSelf_ && target->activeInHierarchy_);
 }

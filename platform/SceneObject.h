@@ -10,8 +10,8 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Reflection.h"
 #include "platform/Ref.h"
+#include "platform/Reflection.h"
 
 namespace engine {
 
@@ -125,7 +125,9 @@ public:
     // Hierarchy. parent() is null for an object at the root of its scene.
     SceneObject* parent() const;
     size_t childCount() const { return children_.size(); }
-    SceneObject* child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    SceneObject* child(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
     size_t siblingIndex() const;
     // Relative path: segments separated by '/', each a child's name or, when no child has that
@@ -259,6 +261,8 @@ private:
     std::shared_ptr<LifeToken> life_;
 };
 
-inline void Transform::changed() { owner_->poseChanged(); }
+inline void Transform::changed() {
+    owner_->poseChanged();
+}
 
 }  // namespace engine

@@ -17,14 +17,20 @@ size_t characterCount(const std::string& s) {
 }  // namespace
 
 void FieldCodec<TextEffectSlot>::read(TextEffectSlot& s, const Json& j, FieldContext& ctx) {
-    if (!j.is_object()) throw FieldError("expected {\"name\", \"charactersPerSecond\", \"delay\", \"onEnd\"}");
+    if (!j.is_object())
+        throw FieldError("expected {\"name\", \"charactersPerSecond\", \"delay\", \"onEnd\"}");
     TextEffectSlot out;
     for (auto& [k, v] : j.items()) {
-        if (k == "name") FieldCodec<std::string>::read(out.name, v, ctx);
-        else if (k == "charactersPerSecond") FieldCodec<float>::read(out.charactersPerSecond, v, ctx);
-        else if (k == "delay") FieldCodec<float>::read(out.delay, v, ctx);
-        else if (k == "onEnd") FieldCodec<SceneEventList>::read(out.onEnd, v, ctx);
-        else throw FieldError("unknown key \"" + k + "\"");
+        if (k == "name")
+            FieldCodec<std::string>::read(out.name, v, ctx);
+        else if (k == "charactersPerSecond")
+            FieldCodec<float>::read(out.charactersPerSecond, v, ctx);
+        else if (k == "delay")
+            FieldCodec<float>::read(out.delay, v, ctx);
+        else if (k == "onEnd")
+            FieldCodec<SceneEventList>::read(out.onEnd, v, ctx);
+        else
+            throw FieldError("unknown key \"" + k + "\"");
     }
     if (!(out.charactersPerSecond > 0)) throw FieldError("\"charactersPerSecond\" must be above 0");
     s = std::move(out);
@@ -37,12 +43,14 @@ Json FieldCodec<TextEffectSlot>::write(const TextEffectSlot& s) {
                 {"onEnd", FieldCodec<SceneEventList>::write(s.onEnd)}};
 }
 
-Text* TextEffect::label() const { return sceneObject().getComponent<Text>(); }
+Text* TextEffect::label() const {
+    return sceneObject().getComponent<Text>();
+}
 
 void TextEffect::play(int slot) {
     if (slot < 0 || slot >= static_cast<int>(effects.size())) {
-        Log::error("Text effect on " + sceneObject().path() + ": no effect in slot " + std::to_string(slot) + " (it has " +
-                   std::to_string(effects.size()) + ")");
+        Log::error("Text effect on " + sceneObject().path() + ": no effect in slot " + std::to_string(slot) +
+                   " (it has " + std::to_string(effects.size()) + ")");
         return;
     }
     running_.resize(effects.size());
@@ -103,7 +111,8 @@ void TextEffect::update() {
             step -= used;
         }
         r.shown += step * effects[i].charactersPerSecond;
-        if (driving_ == static_cast<int>(i) && t) t->visibleCharacters = static_cast<int>(std::floor(r.shown));
+        if (driving_ == static_cast<int>(i) && t)
+            t->visibleCharacters = static_cast<int>(std::floor(r.shown));
         if (r.shown >= static_cast<float>(total)) {
             finish(i);
             effects[i].onEnd.invoke();

@@ -12,8 +12,9 @@
 namespace engine {
 
 namespace {
-constexpr const char* kEasingNames[] = {"Linear",  "InQuad",  "OutQuad",   "InOutQuad", "InCubic", "OutCubic", "InOutCubic",
-                                        "InSine", "OutSine", "InOutSine", "InBack",    "OutBack", "OutBounce"};
+constexpr const char* kEasingNames[] = {"Linear",   "InQuad",     "OutQuad",  "InOutQuad", "InCubic",
+                                        "OutCubic", "InOutCubic", "InSine",   "OutSine",   "InOutSine",
+                                        "InBack",   "OutBack",    "OutBounce"};
 constexpr int kEasingCount = sizeof(kEasingNames) / sizeof(kEasingNames[0]);
 
 float bounceOut(float t) {
@@ -30,22 +31,34 @@ float ease(Easing e, float t) {
     const float pi = std::numbers::pi_v<float>;
     const float back = 1.70158f;
     switch (e) {
-        case Easing::Linear: return t;
-        case Easing::InQuad: return t * t;
-        case Easing::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Easing::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Easing::InCubic: return t * t * t;
-        case Easing::OutCubic: return 1 - (1 - t) * (1 - t) * (1 - t);
-        case Easing::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
-        case Easing::InSine: return 1 - std::cos(t * pi / 2);
-        case Easing::OutSine: return std::sin(t * pi / 2);
-        case Easing::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-        case Easing::InBack: return (back + 1) * t * t * t - back * t * t;
+        case Easing::Linear:
+            return t;
+        case Easing::InQuad:
+            return t * t;
+        case Easing::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Easing::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Easing::InCubic:
+            return t * t * t;
+        case Easing::OutCubic:
+            return 1 - (1 - t) * (1 - t) * (1 - t);
+        case Easing::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
+        case Easing::InSine:
+            return 1 - std::cos(t * pi / 2);
+        case Easing::OutSine:
+            return std::sin(t * pi / 2);
+        case Easing::InOutSine:
+            return -(std::cos(pi * t) - 1) / 2;
+        case Easing::InBack:
+            return (back + 1) * t * t * t - back * t * t;
         case Easing::OutBack: {
             float u = t - 1;
             return 1 + (back + 1) * u * u * u + back * u * u;
         }
-        case Easing::OutBounce: return bounceOut(t);
+        case Easing::OutBounce:
+            return bounceOut(t);
     }
     return t;
 }
@@ -69,7 +82,8 @@ void FieldCodec<Easing>::read(Easing& e, const Json& j, FieldContext&) {
                 e = static_cast<Easing>(i);
                 return;
             }
-    throw FieldError("expected an easing name such as \"OutQuad\", got " + (j.is_string() ? "\"" + j.get<std::string>() + "\"" : jsonTypeName(j)));
+    throw FieldError("expected an easing name such as \"OutQuad\", got " +
+                     (j.is_string() ? "\"" + j.get<std::string>() + "\"" : jsonTypeName(j)));
 }
 
 void FieldCodec<TweenKind>::read(TweenKind& k, const Json& j, FieldContext&) {
@@ -148,9 +162,12 @@ void Tween::apply() {
             break;
         case TweenKind::Fade: {
             float a = fromAlpha + (toAlpha - fromAlpha) * f;
-            if (auto* g = o.getComponent<CanvasGroup>()) g->alpha = a;
-            else if (auto* img = o.getComponent<Image>()) img->color.a = a;
-            else if (auto* t = o.getComponent<Text>()) t->color.a = a;
+            if (auto* g = o.getComponent<CanvasGroup>())
+                g->alpha = a;
+            else if (auto* img = o.getComponent<Image>())
+                img->color.a = a;
+            else if (auto* t = o.getComponent<Text>())
+                t->color.a = a;
             break;
         }
     }
@@ -226,7 +243,9 @@ void Tween::start() {
     if (playOnStart) restart();
 }
 
-void Tween::onEnable() { world().module<TweenModule>().add(*this); }
+void Tween::onEnable() {
+    world().module<TweenModule>().add(*this);
+}
 void Tween::onDisable() {
     if (auto* m = world().findModule<TweenModule>()) m->remove(*this);
 }

@@ -12,9 +12,9 @@
 // Easings: Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine,
 // InOutSine, InBack, OutBack, OutBounce. In scene files by name ("OutQuad") or by number.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <algorithm>
 #include <vector>
 
 #include "platform/Component.h"
@@ -24,7 +24,21 @@
 
 namespace engine {
 
-enum class Easing { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine, InOutSine, InBack, OutBack, OutBounce };
+enum class Easing {
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InBack,
+    OutBack,
+    OutBounce
+};
 enum class TweenKind { Move, Scale, Fade };
 
 float ease(Easing e, float t);

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-void WalkingBody::setJoystick(Joystick* j) { joystick_ = Ref<Joystick>(j); }
+void WalkingBody::setJoystick(Joystick* j) {
+    joystick_ = Ref<Joystick>(j);
+}
 
 Vec2 WalkingBody::combinedInput() const {
     Vec2 in = moveInput_ + Vec2(Input::getAxis("Horizontal"), Input::getAxis("Vertical"));

@@ -5,8 +5,8 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Reflection.h"
 #include "platform/Ref.h"
+#include "platform/Reflection.h"
 
 namespace engine {
 

@@ -95,7 +95,9 @@ World::~World() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-World* World::current() { return gCurrent; }
+World* World::current() {
+    return gCurrent;
+}
 
 World& World::get() {
     invariant(gCurrent != nullptr, "a world is running");
@@ -160,7 +162,8 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
 }
 
 SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
-    SceneObject& copy = instantiate(original, original.transform().position(), original.transform().rotation(), parent);
+    SceneObject& copy =
+        instantiate(original, original.transform().position(), original.transform().rotation(), parent);
     if (parent) {
         copy.transform().setLocalPosition(original.transform().localPosition());
         copy.transform().setLocalRotation(original.transform().localRotation());
@@ -296,8 +299,12 @@ void World::deactivateTree(SceneObject& top) {
     }
 }
 
-void World::objectActivated(SceneObject& o) { activateTree(o); }
-void World::objectDeactivated(SceneObject& o) { deactivateTree(o); }
+void World::objectActivated(SceneObject& o) {
+    activateTree(o);
+}
+void World::objectDeactivated(SceneObject& o) {
+    deactivateTree(o);
+}
 
 void World::componentAdded(Component& c) {
     SceneObject& o = *c.object_;
@@ -532,7 +539,8 @@ void World::endOfFrame() {
 void World::scheduleInvoke(Component& c, std::string_view opName, float seconds) {
     const OpInfo* op = c.type_ ? c.type_->op(opName) : nullptr;
     if (!op) {
-        Log::error("Trying to Invoke method: " + c.typeName() + "." + std::string(opName) + " couldn't be called.");
+        Log::error("Trying to Invoke method: " + c.typeName() + "." + std::string(opName) +
+                   " couldn't be called.");
         return;
     }
     if (op->arg != ArgKind::None) {
@@ -566,7 +574,8 @@ void World::runInvokes() {
             deferredInvokes_.push_back(std::move(inv));
             continue;
         }
-        if (inv.cancelled || !inv.token->alive || inv.target->destroyed_ || inv.target->destroyRequested_) continue;
+        if (inv.cancelled || !inv.token->alive || inv.target->destroyed_ || inv.target->destroyRequested_)
+            continue;
         inv.op->call(inv.target, Arg{});
     }
     for (auto& inv : deferredInvokes_) {
@@ -581,7 +590,8 @@ void World::runInvokes() {
 void World::startSequence(Component& c, TimedSequence seq) {
     if (!seq.valid()) return;
     if (!c.object_->activeInHierarchy_ || c.destroyed_) {
-        Log::error("Coroutine couldn't be started because the game object '" + c.object_->name() + "' is inactive!");
+        Log::error("Coroutine couldn't be started because the game object '" + c.object_->name() +
+                   "' is inactive!");
         return;
     }
     std::unique_ptr<Sequence> entry;
@@ -646,14 +656,24 @@ void World::runSequences() {
         const SequenceWait& w = h.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case SequenceWait::Kind::None: ready = true; break;
-            case SequenceWait::Kind::Frame: ready = frameCount_ > w.frame; break;
-            case SequenceWait::Kind::Seconds: ready = frameCount_ > w.frame && time_ + kTimeEpsilon >= w.until; break;
-            case SequenceWait::Kind::Until: ready = frameCount_ > w.frame && (!w.condition || w.condition()); break;
+            case SequenceWait::Kind::None:
+                ready = true;
+                break;
+            case SequenceWait::Kind::Frame:
+                ready = frameCount_ > w.frame;
+                break;
+            case SequenceWait::Kind::Seconds:
+                ready = frameCount_ > w.frame && time_ + kTimeEpsilon >= w.until;
+                break;
+            case SequenceWait::Kind::Until:
+                ready = frameCount_ > w.frame && (!w.condition || w.condition());
+                break;
             case SequenceWait::Kind::Operation:
                 ready = frameCount_ > w.frame && (!w.operation || w.operation->isDone());
                 break;
-            case SequenceWait::Kind::Child: ready = false; break;
+            case SequenceWait::Kind::Child:
+                ready = false;
+                break;
         }
         if (ready && !s.stopped) resumeSequence(s);
     }
@@ -661,9 +681,13 @@ void World::runSequences() {
 
 // ---------------------------------------------------------------- scenes
 
-int World::activeSceneBuildIndex() const { return assets_.buildList().indexOf(sceneName_); }
+int World::activeSceneBuildIndex() const {
+    return assets_.buildList().indexOf(sceneName_);
+}
 
-std::vector<std::string> World::checkScene() const { return checkContracts(*sceneRoot_); }
+std::vector<std::string> World::checkScene() const {
+    return checkContracts(*sceneRoot_);
+}
 
 bool World::beginSceneSwap(const std::string& name, std::shared_ptr<AsyncOperation> op) {
     if (!assets_.hasScene(name)) {
@@ -707,7 +731,9 @@ bool World::beginSceneSwap(const std::string& name, std::shared_ptr<AsyncOperati
     return true;
 }
 
-bool World::loadScene(const std::string& name) { return beginSceneSwap(name, nullptr); }
+bool World::loadScene(const std::string& name) {
+    return beginSceneSwap(name, nullptr);
+}
 
 bool World::loadScene(int buildIndex) {
     const BuildEntry* e = assets_.buildList().at(buildIndex);

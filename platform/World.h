@@ -52,10 +52,10 @@ class WorldModule {
 public:
     virtual ~WorldModule() = default;
     virtual void beginFrame(float /*unscaledDt*/) {}  // before the fixed ticks (input, queued actions)
-    virtual void fixedStep(float /*dt*/) {}      // after the fixed updates of a tick
-    virtual void advance(float /*dt*/) {}        // step 5, before late updates; dt is scaled
-    virtual void endOfFrame() {}                 // step 6, before destruction
-    virtual void sceneUnloaded() {}              // after the old scene's objects went
+    virtual void fixedStep(float /*dt*/) {}           // after the fixed updates of a tick
+    virtual void advance(float /*dt*/) {}             // step 5, before late updates; dt is scaled
+    virtual void endOfFrame() {}                      // step 6, before destruction
+    virtual void sceneUnloaded() {}                   // after the old scene's objects went
 };
 
 class SceneFileLoad;
@@ -77,7 +77,8 @@ public:
         bool deterministic = true;  // background loads finish at a fixed frame boundary
         BackgroundLoads backgroundLoads = kDefaultBackgroundLoads;
         std::unique_ptr<Host> host;
-        bool openSettings = false;  // read stored settings from the host's save directory (the game does; tests keep them in memory)
+        bool openSettings = false;  // read stored settings from the host's save directory (the game does;
+                                    // tests keep them in memory)
     };
 
     World();
@@ -92,11 +93,15 @@ public:
 
     // ---- objects
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
-    SceneObject& sceneRoot() { return *sceneRoot_; }
+    SceneObject& sceneRoot() {
+        return *sceneRoot_;
+    }
     const SceneObject& sceneRoot() const {
         return *sceneRoot_;
     }
-    SceneObject& persistentRoot() { return *persistentRoot_; }
+    SceneObject& persistentRoot() {
+        return *persistentRoot_;
+    }
     const SceneObject& persistentRoot() const {
         return *persistentRoot_;
     }
@@ -128,21 +133,47 @@ public:
     SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
     SceneObject& instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr);
-    void destroy(SceneObject& object) { object.destroy(); }
-    void destroy(Component& component) { component.destroy(); }
+    void destroy(SceneObject& object) {
+        object.destroy();
+    }
+    void destroy(Component& component) {
+        component.destroy();
+    }
 
     // ---- time
-    float deltaTime() const { return inFixed_ ? fixedDeltaTime_ : deltaTime_; }
-    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-    float fixedDeltaTime() const { return fixedDeltaTime_; }
-    float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
-    double time() const { return time_; }
-    double unscaledTime() const { return unscaledTime_; }
-    uint64_t frameCount() const { return frameCount_; }
-    float maximumDeltaTime() const { return maximumDeltaTime_; }
-    void setMaximumDeltaTime(float s) { maximumDeltaTime_ = s; }
-    bool inFixedUpdate() const { return inFixed_; }
+    float deltaTime() const {
+        return inFixed_ ? fixedDeltaTime_ : deltaTime_;
+    }
+    float unscaledDeltaTime() const {
+        return unscaledDeltaTime_;
+    }
+    float fixedDeltaTime() const {
+        return fixedDeltaTime_;
+    }
+    float timeScale() const {
+        return timeScale_;
+    }
+    void setTimeScale(float s) {
+        timeScale_ = s < 0 ? 0 : s;
+    }
+    double time() const {
+        return time_;
+    }
+    double unscaledTime() const {
+        return unscaledTime_;
+    }
+    uint64_t frameCount() const {
+        return frameCount_;
+    }
+    float maximumDeltaTime() const {
+        return maximumDeltaTime_;
+    }
+    void setMaximumDeltaTime(float s) {
+        maximumDeltaTime_ = s;
+    }
+    bool inFixedUpdate() const {
+        return inFixed_;
+    }
 
     // ---- the frame
     void frame(float realDeltaSeconds);
@@ -158,7 +189,9 @@ public:
     std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
     // Loads at once (start-up, tests). False when the scene could not be loaded; nothing changes then.
     bool loadSceneNow(const std::string& name);
-    const std::string& activeSceneName() const { return sceneName_; }
+    const std::string& activeSceneName() const {
+        return sceneName_;
+    }
     int activeSceneBuildIndex() const;
     // Runs every component's scene contract on the current scene; returns the problems.
     std::vector<std::string> checkScene() const;
@@ -173,16 +206,26 @@ public:
     }
 
     // ---- services
-    AssetDB& assets() { return assets_; }
+    AssetDB& assets() {
+        return assets_;
+    }
     // The scenes this world has parsed (each is parsed once per run; a load copies it).
-    SceneCache& scenes() { return scenes_; }
-    StoredSettings& settings() { return settings_; }
+    SceneCache& scenes() {
+        return scenes_;
+    }
+    StoredSettings& settings() {
+        return settings_;
+    }
     const StoredSettings& settings() const {
         return settings_;
     }
-    Host& host() { return *host_; }
+    Host& host() {
+        return *host_;
+    }
     template <class H>
-    H& hostAs() { return dynamic_cast<H&>(*host_); }
+    H& hostAs() {
+        return dynamic_cast<H&>(*host_);
+    }
 
     template <class M>
     M& module() {
@@ -200,8 +243,12 @@ public:
 
     // Objects whose pose changed while colliders ride on them (SceneObject::poseChanged), in the
     // order they changed; physics takes them at its next sync.
-    void queuePoseChange(SceneObject& o) { movedObjects_.emplace_back(&o); }
-    std::vector<Ref<SceneObject>>& movedObjects() { return movedObjects_; }
+    void queuePoseChange(SceneObject& o) {
+        movedObjects_.emplace_back(&o);
+    }
+    std::vector<Ref<SceneObject>>& movedObjects() {
+        return movedObjects_;
+    }
 
     // ---- internals used by SceneObject and Component
     void objectActivated(SceneObject& root);
@@ -217,8 +264,12 @@ public:
     void stopSequences(Component& c);
     void adoptScene(std::unique_ptr<SceneObject> stagedRoot, const std::string& name);
 
-    size_t pendingInvokeCount() const { return invokes_.size(); }
-    size_t runningSequenceCount() const { return sequences_.size(); }
+    size_t pendingInvokeCount() const {
+        return invokes_.size();
+    }
+    size_t runningSequenceCount() const {
+        return sequences_.size();
+    }
 
 private:
     struct Invoke {
@@ -330,6 +381,8 @@ struct SceneManager {
     static int activeSceneBuildIndex() { return World::get().activeSceneBuildIndex(); }
 };
 
-inline StoredSettings& storedSettings() { return World::get().settings(); }
+inline StoredSettings& storedSettings() {
+    return World::get().settings();
+}
 
 }  // namespace engine

@@ -19,11 +19,13 @@ enum Warn : unsigned { NoManager = 1, NoCarBody = 4, NoControl = 8, CarGone = 16
 constexpr float kWalkSpeed = 3.0f;  // units per second towards the handle and the seat
 
 void moveToward(engine::Transform& t, const engine::SceneObject& p) {
-    t.setPosition(engine::moveTowards(t.position(), p.transform().position(), kWalkSpeed * engine::Time::deltaTime()));
+    t.setPosition(
+        engine::moveTowards(t.position(), p.transform().position(), kWalkSpeed * engine::Time::deltaTime()));
 }
 
 void turnToward(engine::Transform& t, const engine::SceneObject& p, float degreesPerSecond) {
-    t.setRotation(engine::rotateTowards(t.rotation(), p.transform().rotation(), degreesPerSecond * engine::Time::deltaTime()));
+    t.setRotation(engine::rotateTowards(t.rotation(), p.transform().rotation(),
+                                        degreesPerSecond * engine::Time::deltaTime()));
 }
 
 void swingDoor(engine::SceneObject* door, float angle, float degreesPerSecond) {
@@ -64,7 +66,8 @@ void DriveVehical::update() {
 void DriveVehical::setDriveButton(bool on) {
     GameControl* control = GameControl::manager.get();
     if (!control) {
-        if (warnedOnce(NoControl)) engine::Log::error("DriveVehical on " + sceneObject().path() + ": no GameControl is registered");
+        if (warnedOnce(NoControl))
+            engine::Log::error("DriveVehical on " + sceneObject().path() + ": no GameControl is registered");
         return;
     }
     if (engine::SceneObject* button = control->driveButton()) button->setActive(on);
@@ -117,7 +120,8 @@ float DriveVehical::carSpeed() {
     GameManager* gm = GameManager::instance.get();
     auto* body = gm && gm->Car ? gm->Car->getComponent<engine::RigidBody>() : nullptr;
     if (!body) {
-        if (warnedOnce(NoCarBody)) engine::Log::error("DriveVehical: GameManager.Car has no rigid body; its speed reads as 0");
+        if (warnedOnce(NoCarBody))
+            engine::Log::error("DriveVehical: GameManager.Car has no rigid body; its speed reads as 0");
         return 0;
     }
     return glm::length(body->velocity());
@@ -139,7 +143,8 @@ void DriveVehical::endSequence() {
 
 void DriveVehical::GetinCar() {
     engine::Animator* animator = m_Animator.get();
-    engine::invariant(animator != nullptr, "DriveVehical: the character carries an Animator (scene contract)");
+    engine::invariant(animator != nullptr,
+                      "DriveVehical: the character carries an Animator (scene contract)");
     CarComponents* car = carComponents.get();
     if (!car || !handleTrigger || !sitPoint) {
         // The car (or its handle or seat) went away mid-sequence: give the character its body back.
@@ -179,7 +184,9 @@ void DriveVehical::GetinCar() {
                 }
                 // The car takes the player's input again: a destination ("Stop") cleared its
                 // control flag, and nothing else would give it back for the drive home.
-                if (auto* vc = carComponents ? carComponents->sceneObject().getComponent<engine::VehicleController>() : nullptr)
+                if (auto* vc = carComponents
+                                   ? carComponents->sceneObject().getComponent<engine::VehicleController>()
+                                   : nullptr)
                     vc->setCanControl(true);
                 setJoystickImages(false);
             }
@@ -245,7 +252,8 @@ void DriveVehical::GetinCar() {
                 endSequence();
             } else if (nt > 0.2f) {
                 // The door of the car that owns the handle point.
-                if (auto* owner = handleTrigger->root().getComponent<CarComponents>()) swingDoor(owner->door.get(), 0, 250);
+                if (auto* owner = handleTrigger->root().getComponent<CarComponents>())
+                    swingDoor(owner->door.get(), 0, 250);
                 animator->setBool(anim::DriveCar, false);
             }
             break;
@@ -280,7 +288,8 @@ void DriveVehical::checkContract(engine::ContractCheck& c) const {
     const engine::AnimatorController& ac = *a->controller();
     c.require(ac.stateIndex("Drive Car") >= 0, "the character's animator has no state \"Drive Car\"");
     for (const char* p : {anim::CarStatus, anim::DriveCar})
-        c.require(ac.parameterIndex(p) >= 0, std::string("the character's animator has no parameter \"") + p + "\"");
+        c.require(ac.parameterIndex(p) >= 0,
+                  std::string("the character's animator has no parameter \"") + p + "\"");
 }
 
 void DriveVehical::reflect() {

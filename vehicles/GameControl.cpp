@@ -16,9 +16,13 @@ GameManager* controller(const char* caller) {
 }
 }  // namespace
 
-void GameControl::awake() { manager = engine::Ref<GameControl>(this); }
+void GameControl::awake() {
+    manager = engine::Ref<GameControl>(this);
+}
 
-void GameControl::update() { drivingTimer = engine::moveTowards(drivingTimer, 0.0f, engine::Time::deltaTime()); }
+void GameControl::update() {
+    drivingTimer = engine::moveTowards(drivingTimer, 0.0f, engine::Time::deltaTime());
+}
 
 void GameControl::GetInVehicle() {
     if (drivingTimer != 0 || driving) return;
@@ -39,7 +43,8 @@ void GameControl::GetOutVehicle() {
 }
 
 engine::SceneObject* GameControl::driveButton() {
-    engine::invariant(bool(getInVehicle), "GameControl: getInVehicle (the drive button) is set (scene contract)");
+    engine::invariant(bool(getInVehicle),
+                      "GameControl: getInVehicle (the drive button) is set (scene contract)");
     return getInVehicle.get();
 }
 
@@ -48,7 +53,9 @@ void GameControl::resetClassState() {
     driving = false;
 }
 
-void GameControl::checkContract(engine::ContractCheck& c) const { c.requireSet(getInVehicle, "getInVehicle"); }
+void GameControl::checkContract(engine::ContractCheck& c) const {
+    c.requireSet(getInVehicle, "getInVehicle");
+}
 
 void GameControl::reflect() {
     engine::Reflect<GameControl>("GameControl")

@@ -14,8 +14,9 @@ const char* kServiceScene = R"({"objects":[{"name":"AdService","components":[{"t
 }  // namespace
 
 TEST(AdIdsConfig, SixDistinctWellFormedUnitsOfOnePublisherAndTheDeliveredLinks) {
-    const std::vector<std::string> units = {AdIds::BannerId,   AdIds::NativeBannerId,         AdIds::InterstitialId,
-                                            AdIds::RewardedId, AdIds::InterstitialRewardedId, AdIds::AppOpenId};
+    const std::vector<std::string> units = {
+        AdIds::BannerId,   AdIds::NativeBannerId,         AdIds::InterstitialId,
+        AdIds::RewardedId, AdIds::InterstitialRewardedId, AdIds::AppOpenId};
     std::set<std::string> distinct(units.begin(), units.end()), publishers;
     for (const auto& u : units) {
         EXPECT_TRUE(AdsSdk::isWellFormedUnitId(u)) << u;

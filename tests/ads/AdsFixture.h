@@ -21,9 +21,9 @@
 namespace ads_test {
 
 using namespace engine;
+using game::AdIds;
 using game::AdmobScript;
 using game::Ads;
-using game::AdIds;
 using game::APKFor;
 using game::BannerType;
 using game::PopupView;
@@ -84,7 +84,8 @@ struct AdsWorld : ::testing::Test {
         return a;
     }
     // The first scene's pair, started and with the four first loads completed.
-    std::pair<AdmobScript*, Ads*> startAds(BannerType banner = BannerType::Banner, APKFor store = APKFor::Android) {
+    std::pair<AdmobScript*, Ads*> startAds(BannerType banner = BannerType::Banner,
+                                           APKFor store = APKFor::Android) {
         AdmobScript& s = addService();
         Ads& a = addFacade(banner, store);
         world->runFor(0.6);

@@ -18,8 +18,8 @@ TEST_F(AdsFacade, StartLoadsTheFourKindsInOrderKeepsTheScreenOnAndOffersRateUsAf
     EXPECT_EQ(Ads::Calling.get(), &ads);
     EXPECT_TRUE(ads.sceneObject().survivesLoads());
     world->runFrames(1);
-    EXPECT_EQ(loadOrder(), (std::vector<AdFormat>{AdFormat::Interstitial, AdFormat::AppOpen, AdFormat::Rewarded,
-                                                  AdFormat::RewardedInterstitial}));
+    EXPECT_EQ(loadOrder(), (std::vector<AdFormat>{AdFormat::Interstitial, AdFormat::AppOpen,
+                                                  AdFormat::Rewarded, AdFormat::RewardedInterstitial}));
     EXPECT_EQ(Device::sleepTimeout(), Device::kNeverSleep);
     EXPECT_EQ(ads.PathOnStore + kPackage, kAndroidPage);
 
@@ -42,7 +42,8 @@ TEST_F(AdsFacade, RegistrationWritesTheBannerKindOfThisBuild) {
         BannerType type;
         int stored;
     };
-    for (Case c : {Case{BannerType::SmartBanner, 2}, Case{BannerType::Banner, 1}, Case{static_cast<BannerType>(7), 0}}) {
+    for (Case c : {Case{BannerType::SmartBanner, 2}, Case{BannerType::Banner, 1},
+                   Case{static_cast<BannerType>(7), 0}}) {
         resetAdsState();
         makeWorld();
         world->settings().setInt(game::keys::banner, 9);
@@ -58,8 +59,8 @@ TEST_F(AdsFacade, ShowAdsShowsAnInterstitialOnlyWhenAdsAreOnAndTheBuildIsNotForA
         APKFor store;
         bool shows;
     };
-    for (Case c : {Case{0, APKFor::Android, true}, Case{1, APKFor::Android, false}, Case{0, APKFor::Amazon, false},
-                   Case{1, APKFor::Amazon, false}}) {
+    for (Case c : {Case{0, APKFor::Android, true}, Case{1, APKFor::Android, false},
+                   Case{0, APKFor::Amazon, false}, Case{1, APKFor::Amazon, false}}) {
         SCOPED_TRACE(testing::Message() << "adspurchased " << c.purchased << ", " << game::toString(c.store));
         resetAdsState();
         makeWorld();
@@ -126,7 +127,8 @@ TEST_F(AdsFacade, StoreLinksAndDocumentsOpenThroughTheDevice) {
         APKFor store;
         std::string rating, moreGames;  // empty: nothing opened
     };
-    for (const Case& c : {Case{APKFor::Android, kAndroidPage, ""}, Case{APKFor::Amazon, kAmazonPage, kAmazonPage}}) {
+    for (const Case& c :
+         {Case{APKFor::Android, kAndroidPage, ""}, Case{APKFor::Amazon, kAmazonPage, kAmazonPage}}) {
         SCOPED_TRACE(game::toString(c.store));
         resetAdsState();
         makeWorld();

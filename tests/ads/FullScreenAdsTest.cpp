@@ -27,14 +27,16 @@ TEST_F(FullScreen, LoadsLogAndFillTheirSlots) {
     ASSERT_TRUE(svc->interstitialAd);
     ASSERT_TRUE(AdmobScript::rewardedAd);
     ASSERT_TRUE(svc->loadedRewardedInterstitialAd());
-    EXPECT_EQ(loadOrder(), (std::vector<AdFormat>{AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::RewardedInterstitial}));
+    EXPECT_EQ(loadOrder(), (std::vector<AdFormat>{AdFormat::Interstitial, AdFormat::Rewarded,
+                                                  AdFormat::RewardedInterstitial}));
     for (auto& l : net().loadRequests()) EXPECT_TRUE(l.keywords.empty()) << "plain requests";
     EXPECT_EQ(net().loadRequests()[0].unitId, AdIds::InterstitialId);
     EXPECT_EQ(net().loadRequests()[1].unitId, AdIds::RewardedId);
     EXPECT_EQ(net().loadRequests()[2].unitId, AdIds::InterstitialRewardedId);
     EXPECT_EQ(log.texts(LogLevel::Info),
-              (std::vector<std::string>{"Loading the interstitial ad.", "Loading the rewarded interstitial ad.",
-                                        "Interstitial ad loaded with response : " + svc->interstitialAd->responseInfo()}));
+              (std::vector<std::string>{
+                  "Loading the interstitial ad.", "Loading the rewarded interstitial ad.",
+                  "Interstitial ad loaded with response : " + svc->interstitialAd->responseInfo()}));
 }
 
 TEST_F(FullScreen, FailedLoadsLogAtErrorLevelExceptTheSilentRewarded) {
@@ -48,8 +50,9 @@ TEST_F(FullScreen, FailedLoadsLogAtErrorLevelExceptTheSilentRewarded) {
     EXPECT_FALSE(AdmobScript::rewardedAd);
     EXPECT_FALSE(svc->loadedRewardedInterstitialAd());
     EXPECT_EQ(log.texts(LogLevel::Error),
-              (std::vector<std::string>{"interstitial failed : No fill. (code 3)",
-                                        "rewarded interstitial ad failed to load an ad with error : No fill. (code 3)"}));
+              (std::vector<std::string>{
+                  "interstitial failed : No fill. (code 3)",
+                  "rewarded interstitial ad failed to load an ad with error : No fill. (code 3)"}));
 }
 
 TEST_F(FullScreen, ShowBeforeAnyLoadFailsLoudlyAndStartsASecondLoadWhileTheFirstIsInFlight) {
@@ -99,7 +102,7 @@ TEST_F(FullScreen, TheSecondReloadDestroysTheAdTheFirstReloadBrought) {
     svc->ShowInterstitialAd();
     world->runFor(0.5);
     svc->ShowInterstitialAd();  // reloads at 1.0 s and 1.5 s
-    world->runFor(0.7);        // the first reload has completed
+    world->runFor(0.7);         // the first reload has completed
     auto firstReload = svc->interstitialAd;
     ASSERT_TRUE(firstReload);
     world->runFor(0.5);
@@ -176,8 +179,9 @@ TEST_F(FullScreen, TheGateClosesOnOpenAndReopensThreeSecondsAfterCloseEvenWhenTh
 
 TEST_F(FullScreen, AFailedShowReopensTheGateLikeAClose) {
     loadAll();
-    for (FullScreenAd* ad : std::initializer_list<FullScreenAd*>{svc->interstitialAd.get(), AdmobScript::rewardedAd.get(),
-                                                                 svc->loadedRewardedInterstitialAd().get()}) {
+    for (FullScreenAd* ad :
+         std::initializer_list<FullScreenAd*>{svc->interstitialAd.get(), AdmobScript::rewardedAd.get(),
+                                              svc->loadedRewardedInterstitialAd().get()}) {
         svc->CanShowAppOpen = false;
         ad->failedToShow(AdError{7, "Could not show."});
         world->runFor(2.9);

@@ -7,7 +7,8 @@
 #include "support/TempDir.h"
 
 namespace {
-app::Options optionsIn(const testing_support::TempDir& save, std::string scenesDir = NANADAY_SOURCE_DIR "/scenes") {
+app::Options optionsIn(const testing_support::TempDir& save,
+                       std::string scenesDir = NANADAY_SOURCE_DIR "/scenes") {
     app::Options o;
     o.saveDir = save.path.string();
     o.scenesDir = std::move(scenesDir);

@@ -44,30 +44,38 @@ TEST(TourList, AnUnusableListNamesTheShotAndTheField) {
     const Case cases[] = {
         {R"({"name": "a", "scene": "S", "zoom": 2})", "shots[0]: unknown field \"zoom\""},
         {R"({"scene": "S"})", "shots[0]: \"name\" must be a text"},
-        {R"({"name": "a/b", "scene": "S"})", "shots[0]: \"name\" may hold letters, digits, '-' and '_' only (it names the picture files)"},
+        {R"({"name": "a/b", "scene": "S"})",
+         "shots[0]: \"name\" may hold letters, digits, '-' and '_' only (it names the picture files)"},
         {R"({"name": "a"})", "shots[0] (a): \"scene\" must be the name of a scene"},
-        {R"({"name": "a", "scene": "S", "settings": {"Cash": 1.5}})", "shots[0] (a): settings.Cash: expected a 32-bit whole number"},
-        {R"({"name": "a", "scene": "S", "sizes": [[100, 100]]})", "shots[0] (a): \"sizes\" entries are [width, height] from 320x240 to 4096x4096"},
+        {R"({"name": "a", "scene": "S", "settings": {"Cash": 1.5}})",
+         "shots[0] (a): settings.Cash: expected a 32-bit whole number"},
+        {R"({"name": "a", "scene": "S", "sizes": [[100, 100]]})",
+         "shots[0] (a): \"sizes\" entries are [width, height] from 320x240 to 4096x4096"},
         {R"({"name": "a", "scene": "S", "camera": {"position": [0, 1, 0], "lookAt": [0, 1, 0]}})",
          "shots[0] (a): camera: the camera looks at its own position"},
-        {R"({"name": "a", "scene": "S", "frames": 0})", "shots[0] (a): \"frames\" is a whole number from 1 to 600"},
+        {R"({"name": "a", "scene": "S", "frames": 0})",
+         "shots[0] (a): \"frames\" is a whole number from 1 to 600"},
         {R"({"name": "a", "scene": "S", "popups": "answer"})", "shots[0] (a): \"popups\" is dismiss or show"},
     };
     for (const Case& c : cases) {
         std::vector<TourShot> shots;
         std::string error;
-        EXPECT_FALSE(app::parseTour(json::parse(std::string(R"({"shots": [)") + c.shot + "]}"), "tour.json", shots, error)) << c.shot;
+        EXPECT_FALSE(app::parseTour(json::parse(std::string(R"({"shots": [)") + c.shot + "]}"), "tour.json",
+                                    shots, error))
+            << c.shot;
         EXPECT_EQ(error, std::string("tour.json: ") + c.error) << c.shot;
     }
     // Two shots of one name would write the same pictures.
     std::vector<TourShot> shots;
     std::string error;
-    EXPECT_FALSE(app::parseTour(json::parse(R"({"shots": [{"name": "a", "scene": "S"}, {"name": "a", "scene": "T"}]})"), "tour.json", shots,
-                                error));
+    EXPECT_FALSE(app::parseTour(
+        json::parse(R"({"shots": [{"name": "a", "scene": "S"}, {"name": "a", "scene": "T"}]})"), "tour.json",
+        shots, error));
     EXPECT_EQ(error, "tour.json: shots[1]: a second shot named \"a\"");
     // A step the input script does not know is refused with the script's own message.
-    EXPECT_FALSE(app::parseTour(json::parse(R"({"shots": [{"name": "a", "scene": "S", "steps": [{"jump": 1}]}]})"), "tour.json", shots,
-                                error));
+    EXPECT_FALSE(
+        app::parseTour(json::parse(R"({"shots": [{"name": "a", "scene": "S", "steps": [{"jump": 1}]}]})"),
+                       "tour.json", shots, error));
     EXPECT_NE(error.find("jump"), std::string::npos) << error;
     EXPECT_NE(error.find("(a)"), std::string::npos) << error;
 }

@@ -56,7 +56,8 @@ TEST_F(Swing, LoopTimeWrapsIntoTheLoop) {
     struct Case {
         float offset, afterOneFrame;
     };
-    const Case cases[] = {{5, 1 + kFrame}, {-0.5f, 1.5f + kFrame}, {std::numeric_limits<float>::quiet_NaN(), kFrame}};
+    const Case cases[] = {
+        {5, 1 + kFrame}, {-0.5f, 1.5f + kFrame}, {std::numeric_limits<float>::quiet_NaN(), kFrame}};
     for (const Case& c : cases) {
         World w;
         auto& o = w.createObject("Fan");

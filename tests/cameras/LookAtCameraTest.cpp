@@ -56,7 +56,10 @@ TEST(LookAtCamera, WithoutAnyCameraItLogsOnceAndKeepsItsPose) {
     sign.transform().setLocalEulerAngles({0, 30, 0});
     sign.addComponent<LookAtCamera>();
     world.runFrames(5);
-    EXPECT_EQ(log.count("LookAtCamera on Sign: no camera to face (lookAtCamera is empty and there is no main camera)"), 1u);
+    EXPECT_EQ(
+        log.count(
+            "LookAtCamera on Sign: no camera to face (lookAtCamera is empty and there is no main camera)"),
+        1u);
     EXPECT_NEAR(sign.transform().localEulerAngles().y, 30.0f, 1e-3);
 }
 

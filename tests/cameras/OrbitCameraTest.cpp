@@ -123,8 +123,8 @@ TEST_F(Rig, EachUpdateKindFollowsOnlyInItsOwnUpdate) {
             w.runFrames(1);
             if (c.manualCall) o.ManualUpdate();
         }
-        EXPECT_NEAR(r.transform().position().x, c.expectedX, 2e-3) << "update type " << int(c.type) << " manual "
-                                                                   << c.manualCall;
+        EXPECT_NEAR(r.transform().position().x, c.expectedX, 2e-3)
+            << "update type " << int(c.type) << " manual " << c.manualCall;
     }
 }
 
@@ -400,7 +400,8 @@ TEST_F(Rig, ARigWithoutCameraIsReportedAndDoesNotCrash) {
     build(false);
     EXPECT_FALSE(checkContracts(world.sceneRoot()).empty());
     show();
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Camera rig CameraRig: no camera on the rig or among its active descendants"));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Camera rig CameraRig: no camera on the rig or among its active descendants"));
     player->transform().setPosition({3, 0, 0});
     orbit->x = 1;
     orbit->y = 1;

@@ -86,13 +86,15 @@ TEST_F(TrailFixture, BandsOfFadedAndColouredSpritesTravelAlongTheRow) {
         double at;
     };
     const Case cases[] = {
-        {0, true, 0, 0.0},  {7, true, 0, 3.5},   {0, false, 0, 4.0},  {8, true, 0, 4.0},   {0, true, 1, 8.0},
-        {8, false, 0, 8.0}, {16, true, 0, 8.0},  {19, true, 0, 9.5},  {1, false, 0, 4.5},  {15, false, 0, 11.5},
+        {0, true, 0, 0.0},  {7, true, 0, 3.5},  {0, false, 0, 4.0}, {8, true, 0, 4.0},  {0, true, 1, 8.0},
+        {8, false, 0, 8.0}, {16, true, 0, 8.0}, {19, true, 0, 9.5}, {1, false, 0, 4.5}, {15, false, 0, 11.5},
     };
     for (const Case& c : cases) {
         double t = when(c.sprite, c.faded, c.k);
-        EXPECT_GE(t, c.at - 1e-6) << "sprite " << c.sprite << (c.faded ? " fades" : " colours") << " #" << c.k;
-        EXPECT_LE(t, c.at + frame) << "sprite " << c.sprite << (c.faded ? " fades" : " colours") << " #" << c.k;
+        EXPECT_GE(t, c.at - 1e-6) << "sprite " << c.sprite << (c.faded ? " fades" : " colours") << " #"
+                                  << c.k;
+        EXPECT_LE(t, c.at + frame) << "sprite " << c.sprite << (c.faded ? " fades" : " colours") << " #"
+                                   << c.k;
     }
     // Sprite 0 and sprite 8 change in the very same frame at 4 s.
     EXPECT_DOUBLE_EQ(when(0, false), when(8, true));
@@ -137,7 +139,8 @@ TEST_F(TrailFixture, ZeroOrNegativeSpeedAdvancesOneSpritePerFrame) {
             for (int i = 0; i < 5; ++i)
                 if (!fadedAt[i] && t.Pair[i]->color() == kFaded) fadedAt[i] = w.frameCount();
         }
-        for (int i = 1; i < 5; ++i) EXPECT_EQ(fadedAt[i], fadedAt[i - 1] + 1) << "speed " << speed << " sprite " << i;
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(fadedAt[i], fadedAt[i - 1] + 1) << "speed " << speed << " sprite " << i;
     }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "mission/MissionFixture.h"
 #include "cutscenes/TimelineEvents.h"
+#include "mission/MissionFixture.h"
 
 using namespace mission_test;
 
@@ -55,7 +55,8 @@ TEST(TimelineEvents, ACutsceneSwitchingTheObjectDrivesTheLists) {
     auto& hud = m.world.createObject("HUDCanvas");
     m.gm->HUDCanvas = hud.ref();
     m.begin();
-    // The level-4 cutscene's probe object gets TimelineEvents; playing and ending the cutscene toggles the canvas.
+    // The level-4 cutscene's probe object gets TimelineEvents; playing and ending the cutscene toggles the
+    // canvas.
     SceneObject* probe = m.world.findByPath("Cutscenes/cut3");
     probe->addComponent<TimelineEvents>();
     m.gm->requestCutscene(Cutscene::SchoolBusArrived);

@@ -37,7 +37,8 @@ struct TimelineTest : ::testing::Test {
     ~TimelineTest() override { TimelineManager::_Instance.reset(); }
     void catalogue(int n) {
         manager->Custscens.clear();
-        for (int i = 0; i < n; ++i) manager->Custscens.push_back({"c" + std::to_string(i), asset("c" + std::to_string(i), 10.0)});
+        for (int i = 0; i < n; ++i)
+            manager->Custscens.push_back({"c" + std::to_string(i), asset("c" + std::to_string(i), 10.0)});
     }
     std::string playing() const { return player.asset() ? player.asset()->name : "(none)"; }
 };
@@ -73,7 +74,8 @@ TEST_F(TimelineTest, AnEmptyCatalogueOrANegativePositionChangesNothing) {
     controller.Play();
     EXPECT_EQ(playing(), "(none)");
     EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
-    EXPECT_EQ(log.texts(LogLevel::Error)[0], "TimelineManager: cutscene position 1 is out of range of Custscens (0 entries)");
+    EXPECT_EQ(log.texts(LogLevel::Error)[0],
+              "TimelineManager: cutscene position 1 is out of range of Custscens (0 entries)");
     catalogue(3);
     manager->PlayFromTimelines(1);
     manager->PlayFromTimelines(-1);
@@ -129,7 +131,8 @@ TEST_F(TimelineTest, CutsceneModeSwitchesTheObjectsBothWays) {
     manager->CutscenesHideObjects = {hud.ref()};
     manager->CutscenesShowObject = {bars.ref()};
     auto state = [&] {
-        return std::vector<bool>{playerObj.activeSelf(), orbit.activeSelf(), cam.activeSelf(), hud.activeSelf(), bars.activeSelf()};
+        return std::vector<bool>{playerObj.activeSelf(), orbit.activeSelf(), cam.activeSelf(),
+                                 hud.activeSelf(), bars.activeSelf()};
     };
     manager->Init();
     const std::vector<bool> normal{true, true, false, true, false};
@@ -145,5 +148,6 @@ TEST_F(TimelineTest, TheBindableAssetSweepSwitchesEveryCutsceneObjectOff) {
     for (const char* n : {"Wake", "Bus", "Park"}) world.createObject(n).setParent(&all);
     manager->AllCutscenesAssets = all.ref();
     ASSERT_TRUE(callOperation(*manager, "SetAllTimeLineAssets")) << "reachable from a scene binding";
-    for (size_t i = 0; i < all.childCount(); ++i) EXPECT_FALSE(all.child(i)->activeSelf()) << all.child(i)->name();
+    for (size_t i = 0; i < all.childCount(); ++i)
+        EXPECT_FALSE(all.child(i)->activeSelf()) << all.child(i)->name();
 }

@@ -26,8 +26,9 @@ TEST_P(Autoplay, PlaysTheLevelToItsEnd) {
         << R"({"format": "nanaday-settings", "version": 1, "values": {"CurentLevel": )" << level << "}}";
     char name[32];
     std::snprintf(name, sizeof name, "level%02d.json", level);
-    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --scene GamePlay --save-dir " +
-                      dir.path.string() + " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/" + name;
+    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) +
+                      "/app/nanaday --headless --scene GamePlay --save-dir " + dir.path.string() +
+                      " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/" + name;
     std::string out;
     EXPECT_EQ(runCommand(cmd, out), 0) << out;
     EXPECT_NE(out.find("all held"), std::string::npos) << out;
@@ -39,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Range(0, 15));
 // fifteen levels, each won and followed by Next, on a fresh store.
 TEST(AutoplayDay, FromTheSplashToTheLastLevel) {
     testing_support::TempDir dir;
-    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --save-dir " + dir.path.string() +
-                      " --script " + NANADAY_SOURCE_DIR + "/tests/e2e/scripts/whole_day.json";
+    std::string cmd = std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --headless --save-dir " +
+                      dir.path.string() + " --script " + NANADAY_SOURCE_DIR +
+                      "/tests/e2e/scripts/whole_day.json";
     std::string out;
     EXPECT_EQ(runCommand(cmd, out), 0) << out;
     EXPECT_NE(out.find("all held"), std::string::npos) << out;

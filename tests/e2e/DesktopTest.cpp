@@ -22,9 +22,10 @@ TEST(Desktop, DrawsTheSceneAndTheInterfaceInAWindow) {
     std::string shot = (dir.path / "shot.png").string();
     // The system's GL and D-Bus libraries keep allocations to the end of the process; leak checks of
     // our own code run in every other test.
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(NANADAY_TEST_BINARY_DIR) +
-                      "/app/nanaday --scenes-dir " + NANADAY_SOURCE_DIR + "/tests/e2e/data/desktop --frames 5 --screenshot " +
-                      shot + " --save-dir " + dir.path.string();
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                      std::string(NANADAY_TEST_BINARY_DIR) + "/app/nanaday --scenes-dir " +
+                      NANADAY_SOURCE_DIR + "/tests/e2e/data/desktop --frames 5 --screenshot " + shot +
+                      " --save-dir " + dir.path.string();
     std::string out;
     ASSERT_EQ(runCommand(cmd, out), 0) << out;
     int w = 0, h = 0, n = 0;

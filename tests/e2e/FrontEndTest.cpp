@@ -89,9 +89,10 @@ TEST_F(RealScenes, NoGameTimePassesUnderAFullScreenAdOrWhileMinimisedAndEverythi
                                         "full-screen ad covers the screen"}));
     EXPECT_EQ(world->time(), atFail);
     // Closed, the fail panel takes every press on the screen: the HUD under it is not live.
-    EXPECT_EQ(play(R"({"steps": [{"closeAd": true}, {"press": "HUD/PauseButton"}]})"),
-              (std::vector<std::string>{
-                  "test: steps[1]: the button HUD/PauseButton cannot be pressed: it is covered by HUD/Fail"}));
+    EXPECT_EQ(
+        play(R"({"steps": [{"closeAd": true}, {"press": "HUD/PauseButton"}]})"),
+        (std::vector<std::string>{
+            "test: steps[1]: the button HUD/PauseButton cannot be pressed: it is covered by HUD/Fail"}));
     // The extra-time offer replaces the fail panel instead of stacking on it, and is made once. (No
     // interstitial at the pause: the reload after the last one was a second of game time away at
     // the fail panel's time scale.)

@@ -1,5 +1,5 @@
-#include "frontend/CharacterSelection.h"
 #include "FrontendFixture.h"
+#include "frontend/CharacterSelection.h"
 
 using namespace frontend_test;
 using game::CharacterSelection;
@@ -19,7 +19,8 @@ struct OneModelScreen : FrontendWorld {
         c->states.push_back(idle);
         world->assets().addAsset(AnimatorController::assetKind, "Grany", c);
         json objects = json::array(
-            {inactive("Loading"), inactive("Particles"),
+            {inactive("Loading"),
+             inactive("Particles"),
              {{"name", "Grany"},
               {"components", json::array({{{"type", "MeshRenderer"}, {"fields", {{"materials", {"Grany"}}}}},
                                           {{"type", "Animator"}, {"fields", {{"controller", "Grany"}}}}})}},
@@ -114,7 +115,8 @@ TEST_F(OneModelScreen, AStoredLookOutsideTheTexturesFallsBackToTheFirst) {
     EXPECT_EQ(shownTexture(), "Look0");
     EXPECT_EQ(screen().shownIndex(), 0);
     EXPECT_TRUE(cap.contains(LogLevel::Info, "Index   =7"));
-    EXPECT_TRUE(cap.contains(LogLevel::Warning, "CharacterSelection: stored \"Skin\" is 7, outside 0 to 2; using 0"));
+    EXPECT_TRUE(
+        cap.contains(LogLevel::Warning, "CharacterSelection: stored \"Skin\" is 7, outside 0 to 2; using 0"));
 }
 
 }  // namespace

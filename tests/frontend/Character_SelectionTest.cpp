@@ -1,5 +1,5 @@
-#include "frontend/Character_Selection.h"
 #include "FrontendFixture.h"
+#include "frontend/Character_Selection.h"
 
 using namespace frontend_test;
 using game::Character_Selection;
@@ -20,21 +20,22 @@ struct SlidingScreen : FrontendWorld {
             models.push_back({{"name", n}, {"components", json::array({tween("Right"), tween("Left")})}});
             refs.push_back("Models/" + n);
         }
-        json objects = json::array(
-            {inactive("Loading"), inactive("Particles"),
-             {{"name", "RightBtn"}, {"components", json::array({{{"type", "Button"}}})}},
-             {{"name", "LeftBtn"}, {"components", json::array({{{"type", "Button"}}})}},
-             {{"name", "Models"}, {"children", models}},
-             {{"name", "Screen"},
-              {"components", json::array({{{"type", "SoundSource"}},
-                                          {{"type", "Character_Selection"},
-                                           {"fields",
-                                            {{"Loading", "Loading"},
-                                             {"RightBtn", "RightBtn"},
-                                             {"LeftBtn", "LeftBtn"},
-                                             {"Partical", "Particles"},
-                                             {"Skins", refs},
-                                             {"Clip", "Click"}}}}})}}});
+        json objects =
+            json::array({inactive("Loading"),
+                         inactive("Particles"),
+                         {{"name", "RightBtn"}, {"components", json::array({{{"type", "Button"}}})}},
+                         {{"name", "LeftBtn"}, {"components", json::array({{{"type", "Button"}}})}},
+                         {{"name", "Models"}, {"children", models}},
+                         {{"name", "Screen"},
+                          {"components", json::array({{{"type", "SoundSource"}},
+                                                      {{"type", "Character_Selection"},
+                                                       {"fields",
+                                                        {{"Loading", "Loading"},
+                                                         {"RightBtn", "RightBtn"},
+                                                         {"LeftBtn", "LeftBtn"},
+                                                         {"Partical", "Particles"},
+                                                         {"Skins", refs},
+                                                         {"Clip", "Click"}}}}})}}});
         addScene(game::scenes::CharacterSelecton, objects);
     }
     void open() {
@@ -135,7 +136,8 @@ TEST_F(SlidingScreen, ADirectChoiceOutsideTheModelsIsRefused) {
     EXPECT_EQ(world->settings().getInt(game::keys::Skin_), 0);
     EXPECT_FALSE(world->settings().hasKey(game::keys::Skin_));
     EXPECT_EQ(screen().shownIndex(), 0);
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "Character_Selection: SelctSkin(9) is outside Skins (4 models); ignored"));
+    EXPECT_TRUE(cap.contains(LogLevel::Error,
+                             "Character_Selection: SelctSkin(9) is outside Skins (4 models); ignored"));
 }
 
 TEST_F(SlidingScreen, SelectOpensTheLevelSelectionAfterTwoAndAHalfSecondsAndBackTheMenuAfterTwo) {
@@ -175,13 +177,16 @@ TEST_F(SlidingScreen, ClickSounds) {
 }
 
 TEST_F(SlidingScreen, ASceneWithOneModelIsRefused) {
-    addScene("OneModel",
-             json::array({{{"name", "M"}, {"components", json::array({tween("Right"), tween("Left")})}},
-                          {{"name", "Screen"},
-                           {"components", json::array({{{"type", "Character_Selection"}, {"fields", {{"Skins", {"M"}}}}}})}}}));
+    addScene(
+        "OneModel",
+        json::array({{{"name", "M"}, {"components", json::array({tween("Right"), tween("Left")})}},
+                     {{"name", "Screen"},
+                      {"components",
+                       json::array({{{"type", "Character_Selection"}, {"fields", {{"Skins", {"M"}}}}}})}}}));
     LogCapture cap;
     EXPECT_FALSE(world->loadSceneNow("OneModel"));
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "<scene OneModel>: Screen: Character_Selection: Skins holds 1 entries, needs 2"));
+    EXPECT_TRUE(cap.contains(
+        LogLevel::Error, "<scene OneModel>: Screen: Character_Selection: Skins holds 1 entries, needs 2"));
 }
 
 }  // namespace

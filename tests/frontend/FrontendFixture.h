@@ -35,10 +35,12 @@ struct FrontendWorld : ads_test::AdsWorld {
     void addScene(const std::string& name, const json& objects) {
         world->assets().addScene(name, json{{"objects", objects}}.dump());
     }
-    void addMarkerScene(const std::string& name) { addScene(name, json::array({{{"name", "Marker " + name}}})); }
+    void addMarkerScene(const std::string& name) {
+        addScene(name, json::array({{{"name", "Marker " + name}}}));
+    }
     void addMarkerScenes() {
-        for (const char* s : {game::scenes::MainMenu, game::scenes::CharacterSelecton, game::scenes::LevelSelection,
-                              game::scenes::GamePlay})
+        for (const char* s : {game::scenes::MainMenu, game::scenes::CharacterSelecton,
+                              game::scenes::LevelSelection, game::scenes::GamePlay})
             addMarkerScene(s);
     }
     // The active scene is the marker scene of that name.
@@ -90,7 +92,8 @@ struct FrontendWorld : ads_test::AdsWorld {
         return {{"type", "Tween"}, {"fields", {{"id", id}, {"duration", 0.2}, {"to", {1, 0, 0}}}}};
     }
     static json text(const std::string& name, const std::string& value = "") {
-        return {{"name", name}, {"components", json::array({{{"type", "Text"}, {"fields", {{"text", value}}}}})}};
+        return {{"name", name},
+                {"components", json::array({{{"type", "Text"}, {"fields", {{"text", value}}}}})}};
     }
     static json inactive(const std::string& name) { return {{"name", name}, {"active", false}}; }
 };

@@ -1,8 +1,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/LevelSelection.h"
 #include "FrontendFixture.h"
+#include "frontend/LevelSelection.h"
 #include "support/TempDir.h"
 
 using namespace frontend_test;
@@ -20,35 +20,39 @@ struct LevelScreen : FrontendWorld {
         addSelectionScene();
     }
     void addSelectionScene() {
-        json panels = json::array(), indicators = json::array(), buttons = json::array(), sprites = json::array(),
-             tasks = json::array();
+        json panels = json::array(), indicators = json::array(), buttons = json::array(),
+             sprites = json::array(), tasks = json::array();
         for (int k = 0; k < kLevels; ++k) {
             std::string n = std::to_string(k);
-            panels.push_back({{"name", "Panel" + n},
-                              {"components", json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}},
-                                                          tween("PanelIn"), tween("PanelOut")})}});
+            panels.push_back(
+                {{"name", "Panel" + n},
+                 {"components", json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}},
+                                             tween("PanelIn"),
+                                             tween("PanelOut")})}});
             indicators.push_back(inactive("Dot" + n));
             buttons.push_back("Levels/Panel" + n);
             sprites.push_back("Dots/Dot" + n);
             tasks.push_back("Task " + n);
         }
-        json objects = json::array(
-            {inactive("Loading"), text("LoadingText", "Loading..."), text("CashText"), text("Description", "Pick a level"),
-             {{"name", "Levels"}, {"children", panels}},
-             {{"name", "Dots"}, {"children", indicators}},
-             {{"name", "Screen"},
-              {"components", json::array({{{"type", "SoundSource"}},
-                                          {{"type", "LevelSelection"},
-                                           {"fields",
-                                            {{"loading", "Loading"},
-                                             {"LoadingText", "LoadingText"},
-                                             {"CashText", "CashText"},
-                                             {"description", "Description"},
-                                             {"levels", "Levels"},
-                                             {"tasks", tasks},
-                                             {"Level", buttons},
-                                             {"whiteSprite", sprites},
-                                             {"Clip", "Click"}}}}})}}});
+        json objects = json::array({inactive("Loading"),
+                                    text("LoadingText", "Loading..."),
+                                    text("CashText"),
+                                    text("Description", "Pick a level"),
+                                    {{"name", "Levels"}, {"children", panels}},
+                                    {{"name", "Dots"}, {"children", indicators}},
+                                    {{"name", "Screen"},
+                                     {"components", json::array({{{"type", "SoundSource"}},
+                                                                 {{"type", "LevelSelection"},
+                                                                  {"fields",
+                                                                   {{"loading", "Loading"},
+                                                                    {"LoadingText", "LoadingText"},
+                                                                    {"CashText", "CashText"},
+                                                                    {"description", "Description"},
+                                                                    {"levels", "Levels"},
+                                                                    {"tasks", tasks},
+                                                                    {"Level", buttons},
+                                                                    {"whiteSprite", sprites},
+                                                                    {"Clip", "Click"}}}}})}}});
         addScene(game::scenes::LevelSelection, objects);
     }
     void open() {
@@ -58,7 +62,8 @@ struct LevelScreen : FrontendWorld {
     LevelSelection& screen() { return component<LevelSelection>("Screen"); }
     int usableButtons() {
         int n = 0;
-        for (int k = 0; k < kLevels; ++k) n += component<Button>("Levels/Panel" + std::to_string(k)).interactable;
+        for (int k = 0; k < kLevels; ++k)
+            n += component<Button>("Levels/Panel" + std::to_string(k)).interactable;
         return n;
     }
     bool dot(int k) { return object("Dots/Dot" + std::to_string(k)).activeSelf(); }
@@ -195,11 +200,15 @@ TEST_F(LevelScreen, FreeCashAndClick) {
 }
 
 TEST_F(LevelScreen, ASceneWithTooFewPanelsIsRefused) {
-    addScene("Broken", json::array({{{"name", "Screen"}, {"components", json::array({{{"type", "LevelSelection"}}})}}}));
+    addScene(
+        "Broken",
+        json::array({{{"name", "Screen"}, {"components", json::array({{{"type", "LevelSelection"}}})}}}));
     LogCapture cap;
     EXPECT_FALSE(world->loadSceneNow("Broken"));
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "<scene Broken>: Screen: LevelSelection: Level holds 0 entries, needs 15"));
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "<scene Broken>: Screen: LevelSelection: LoadingText is not set"));
+    EXPECT_TRUE(cap.contains(LogLevel::Error,
+                             "<scene Broken>: Screen: LevelSelection: Level holds 0 entries, needs 15"));
+    EXPECT_TRUE(
+        cap.contains(LogLevel::Error, "<scene Broken>: Screen: LevelSelection: LoadingText is not set"));
 }
 
 }  // namespace

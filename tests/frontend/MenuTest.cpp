@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "frontend/Menu.h"
 #include "FrontendFixture.h"
+#include "frontend/Menu.h"
 
 using namespace frontend_test;
 using game::Menu;
@@ -16,8 +16,12 @@ struct MainMenu : FrontendWorld {
         for (auto n : {"Mat0", "Mat1", "Plain"}) addMaterial(n);
         addClip("Click");
         json objects = json::array(
-            {inactive("Loading"), text("LoadingText", "Loading..."), text("CashText", "cash"),
-             {{"name", "Player"}, {"components", json::array({{{"type", "MeshRenderer"}, {"fields", {{"materials", {"Plain"}}}}}})}},
+            {inactive("Loading"),
+             text("LoadingText", "Loading..."),
+             text("CashText", "cash"),
+             {{"name", "Player"},
+              {"components",
+               json::array({{{"type", "MeshRenderer"}, {"fields", {{"materials", {"Plain"}}}}}})}},
              {{"name", "SoundOn"}, {"active", false}, {"components", json::array({{{"type", "Button"}}})}},
              {{"name", "SoundOff"}, {"components", json::array({{{"type", "Button"}}})}},
              inactive("SoundOffMarker"),
@@ -133,7 +137,8 @@ TEST_F(MainMenu, PlayWaitsOneAndAHalfSecondsThenLoadsTheCharacterSelectionWithAR
     EXPECT_GE(world->time(), pressedAt + 1.5);
     // "0%" in the frame the load starts, then one drawn frame of "100%" before the swap.
     ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()), (std::vector<std::string>{"0%", "100%"}));
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
+              (std::vector<std::string>{"0%", "100%"}));
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Loading..."), static_cast<long>(shown.size()) - 2);
 }
 
@@ -163,7 +168,8 @@ TEST_F(MainMenu, AdAndStoreButtonsGoThroughTheFacade) {
     menu().RateUs();
     menu().Privacy_Policy();
     menu().MoreGames();  // the delivered build has no more-games link: a warning, nothing opened
-    EXPECT_EQ(host->openedUrls, (std::vector<std::string>{ads->PathOnStore + host->package, game::AdIds::PrivacyURL}));
+    EXPECT_EQ(host->openedUrls,
+              (std::vector<std::string>{ads->PathOnStore + host->package, game::AdIds::PrivacyURL}));
 }
 
 TEST_F(MainMenu, WithoutAFacadeTheAdButtonsLogAndDoNothing) {

@@ -1,6 +1,6 @@
+#include "FrontendFixture.h"
 #include "frontend/ProgressLoading.h"
 #include "frontend/Splash.h"
-#include "FrontendFixture.h"
 
 using namespace frontend_test;
 
@@ -10,10 +10,12 @@ struct SplashScreen : FrontendWorld {
     void SetUp() override {
         FrontendWorld::SetUp();
         addMarkerScenes();
-        addScene("Splash", json::array({inactive("NoInternet"),
-                                        {{"name", "Splash"},
-                                         {"components", json::array({{{"type", "Splash"},
-                                                                      {"fields", {{"internetcheck", "NoInternet"}}}}})}}}));
+        addScene(
+            "Splash",
+            json::array({inactive("NoInternet"),
+                         {{"name", "Splash"},
+                          {"components", json::array({{{"type", "Splash"},
+                                                       {"fields", {{"internetcheck", "NoInternet"}}}}})}}}));
     }
     bool noticeShown() { return object("NoInternet").activeSelf(); }
 };
@@ -72,8 +74,8 @@ TEST(ProgressReadout, IsAWholePercentOfTheLoadingProperThatEndsAtNinetyPercent) 
         float progress;
         const char* shown;
     };
-    for (Case c : {Case{0.0f, "0%"}, Case{0.45f, "50%"}, Case{0.9f, "100%"}, Case{1.0f, "100%"}, Case{0.3f, "33%"},
-                   Case{0.6f, "67%"}, Case{-0.1f, "0%"}})
+    for (Case c : {Case{0.0f, "0%"}, Case{0.45f, "50%"}, Case{0.9f, "100%"}, Case{1.0f, "100%"},
+                   Case{0.3f, "33%"}, Case{0.6f, "67%"}, Case{-0.1f, "0%"}})
         EXPECT_EQ(game::loadingReadout(c.progress), c.shown) << c.progress;
 }
 

@@ -22,9 +22,12 @@ std::map<std::string, bool> snapshot(Mission& m, SceneObject& target) {
     };
     walk(*m.levels->child(static_cast<size_t>(m.gm->currentLevel)), "L");
     walk(target, "T");
-    for (auto [holder, name] : {std::pair{m.cond->Bags.get(), "Bags"}, {m.cond->Trays.get(), "Trays"},
-                                {m.cond->Foods.get(), "Foods"}, {m.cond->clothes.get(), "clothes"},
-                                {m.cond->ShopingBag.get(), "ShopingBag"}, {m.cond->Water_Pot.get(), "Water_Pot"}})
+    for (auto [holder, name] : {std::pair{m.cond->Bags.get(), "Bags"},
+                                {m.cond->Trays.get(), "Trays"},
+                                {m.cond->Foods.get(), "Foods"},
+                                {m.cond->clothes.get(), "clothes"},
+                                {m.cond->ShopingBag.get(), "ShopingBag"},
+                                {m.cond->Water_Pot.get(), "Water_Pot"}})
         walk(*holder, name);
     return s;
 }
@@ -37,10 +40,12 @@ std::vector<std::string> diff(const std::map<std::string, bool>& a, const std::m
 }
 
 // Box colliders whose enabled flag changed.
-std::vector<std::string> colliders(Mission& m, SceneObject& target, const std::function<bool(BoxCollider&)>& was) {
+std::vector<std::string> colliders(Mission& m, SceneObject& target,
+                                   const std::function<bool(BoxCollider&)>& was) {
     std::vector<std::string> out;
     std::function<void(SceneObject&, const std::string&)> walk = [&](SceneObject& o, const std::string& p) {
-        if (auto* b = o.getComponent<BoxCollider>(); b && b->enabled() != was(*b)) out.push_back((b->enabled() ? "+box " : "-box ") + p);
+        if (auto* b = o.getComponent<BoxCollider>(); b && b->enabled() != was(*b))
+            out.push_back((b->enabled() ? "+box " : "-box ") + p);
         for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), p + "/" + std::to_string(i));
     };
     walk(*m.levels->child(static_cast<size_t>(m.gm->currentLevel)), "L");
@@ -68,31 +73,87 @@ TEST(ActionSteps, EveryRowOfTheTable) {
     const Row rows[] = {
         {"WakeUpChild", -1, 0, {"-T"}, {}, same, "cut1", 0, -1, -1},
         {"Sleep", -1, 14, {"-T"}, {}, same, "cut20", 0, -1, -1},
-        {"Maid1stTalk", -1, 1, {"-T"}, {"+box L/1/0"},
-         "Now Pick up the school bags from Tv lounge and Take Them to the Sofa Outside.", "cut2", 0, -1, -1},
+        {"Maid1stTalk",
+         -1,
+         1,
+         {"-T"},
+         {"+box L/1/0"},
+         "Now Pick up the school bags from Tv lounge and Take Them to the Sofa Outside.",
+         "cut2",
+         0,
+         -1,
+         -1},
         {"Bag", 0, 1, {"+L/2/0", "+Bags/0", "-T"}, {}, "Take it to the Sofa Outside.", same, 0, 1, 0},
         {"Bag", 1, 1, {"+L/2/1", "-L/3/1", "+Bags/1", "-T"}, {}, same, same, 0, 1, 1},
         {"Tray", 0, 3, {"+L/2/0", "-L/3/0", "+Trays/0", "-T"}, {}, "Take it to the table.", same, 0, 1, 0},
         {"Tray", 1, 3, {"+L/2/1", "-L/3/1", "+Trays/1", "-T"}, {}, same, same, 0, 1, 1},
         {"Food", 0, 7, {"+L/2/0", "-L/3/0", "+Foods/0", "-T"}, {}, "Take it to the counter.", same, 0, 1, 0},
         {"Food", 1, 7, {"+L/2/1", "-L/3/1", "+Foods/1", "-T"}, {}, "Take it to the counter.", same, 0, 1, 1},
-        {"dropPointBag", 0, 1, {"+L/1/1/1", "+L/3/1", "+T/0", "-T/1", "-T/2", "-Bags/0"}, {"+box L/1/1", "-box T"},
-         "Now Go back and bring the other bag here.", same, 0, 0, 1},
+        {"dropPointBag",
+         0,
+         1,
+         {"+L/1/1/1", "+L/3/1", "+T/0", "-T/1", "-T/2", "-Bags/0"},
+         {"+box L/1/1", "-box T"},
+         "Now Go back and bring the other bag here.",
+         same,
+         0,
+         0,
+         1},
         {"dropPointBag", 1, 1, {"+T/0", "-T/2", "-Bags/1"}, {"-box T"}, same, same, 3, 0, 2},
-        {"dropPointTray", 0, 3, {"+L/1/1/1", "-L/3/0", "+L/3/1", "+T/0", "-T/1", "-T/2", "-Trays/0"}, {"+box L/1/1", "-box T"},
-         "Now Go back and bring the other Tray here.", same, 0, 0, 1},
+        {"dropPointTray",
+         0,
+         3,
+         {"+L/1/1/1", "-L/3/0", "+L/3/1", "+T/0", "-T/1", "-T/2", "-Trays/0"},
+         {"+box L/1/1", "-box T"},
+         "Now Go back and bring the other Tray here.",
+         same,
+         0,
+         0,
+         1},
         {"dropPointTray", 1, 3, {"+T/0", "-T/2", "-Trays/1"}, {"-box T"}, same, same, 3, 0, 2},
         {"dropPointTray", 1, 13, {"+T/0", "-T/2", "-Trays/1"}, {"-box T"}, same, "cut18", 0, 0, 2},
-        {"dropPointFood", 0, 7, {"+L/1/1/0", "+L/1/1/1", "-L/3/0", "+L/3/1", "+T/0", "-T/1", "-T/2", "-Foods/0"},
-         {"+box L/1/1", "-box T"}, "Now Pick up the Meat Cutlets and bring here.", same, 0, 0, 1},
+        {"dropPointFood",
+         0,
+         7,
+         {"+L/1/1/0", "+L/1/1/1", "-L/3/0", "+L/3/1", "+T/0", "-T/1", "-T/2", "-Foods/0"},
+         {"+box L/1/1", "-box T"},
+         "Now Pick up the Meat Cutlets and bring here.",
+         same,
+         0,
+         0,
+         1},
         {"dropPointFood", 1, 7, {"+T/0", "-T/2", "-Foods/1"}, {"-box T"}, same, same, 3, 0, 2},
-        {"Clothes", -1, 5, {"+L/2/0", "-L/3/0", "+L/3/1", "+clothes", "-T"}, {}, "Take it to washing Machine in Bathroom.",
-         same, 0, 1, -1},
+        {"Clothes",
+         -1,
+         5,
+         {"+L/2/0", "-L/3/0", "+L/3/1", "+clothes", "-T"},
+         {},
+         "Take it to washing Machine in Bathroom.",
+         same,
+         0,
+         1,
+         -1},
         {"Machine", -1, 5, {"+T/0", "-T/1", "-clothes"}, {}, same, same, 4, 0, -1},
-        {"ShopingBag", -1, 6, {"-L/2/0", "+L/2/1", "+L/3", "+ShopingBag", "-T"}, {},
-         "Now Get in the Car and Return to your Kids", same, 0, -1, -1},
-        {"Watering_Pot", -1, 8, {"-L/2/0", "+L/2/1", "+L/3", "+Water_Pot", "-T"}, {},
-         "Now water the Plants outside the house.", same, 0, -1, -1},
+        {"ShopingBag",
+         -1,
+         6,
+         {"-L/2/0", "+L/2/1", "+L/3", "+ShopingBag", "-T"},
+         {},
+         "Now Get in the Car and Return to your Kids",
+         same,
+         0,
+         -1,
+         -1},
+        {"Watering_Pot",
+         -1,
+         8,
+         {"-L/2/0", "+L/2/1", "+L/3", "+Water_Pot", "-T"},
+         {},
+         "Now water the Plants outside the house.",
+         same,
+         0,
+         -1,
+         -1},
         {"Water_Plant", -1, 8, {"-L/2/1", "-T"}, {}, same, "cut9", 0, -1, -1},
         {"Switch", -1, 11, {"+L/2", "-L/3", "-T"}, {}, same, "cut15", 0, -1, -1},
         {"Bye", -1, 4, {}, {}, same, "cut4", 0, -1, -1},
@@ -100,7 +161,8 @@ TEST(ActionSteps, EveryRowOfTheTable) {
         {"Nothing", -1, 1, {}, {}, same, same, 0, -1, -1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.target) + " counter " + std::to_string(row.counter) + " level " + std::to_string(row.level));
+        SCOPED_TRACE(std::string(row.target) + " counter " + std::to_string(row.counter) + " level " +
+                     std::to_string(row.level));
         // Run the press twice: once with every object and box collider on (what the step switches
         // off shows), once with all off (what it switches on shows).
         std::vector<std::string> switched, boxes;
@@ -134,7 +196,8 @@ TEST(ActionSteps, EveryRowOfTheTable) {
             setAll(T, allOn);
             T.setActive(true);
             for (auto* h : {m.cond->Bags.get(), m.cond->Trays.get(), m.cond->Foods.get()}) setAll(*h, allOn);
-            for (auto* h : {m.cond->clothes.get(), m.cond->ShopingBag.get(), m.cond->Water_Pot.get()}) h->setActive(allOn);
+            for (auto* h : {m.cond->clothes.get(), m.cond->ShopingBag.get(), m.cond->Water_Pot.get()})
+                h->setActive(allOn);
             for (auto* b : m.world.findComponents<BoxCollider>(true)) b->setEnabled(allOn);
             box.setEnabled(allOn);
             std::string textBefore = m.brief->text;
@@ -147,7 +210,8 @@ TEST(ActionSteps, EveryRowOfTheTable) {
             EXPECT_EQ(m.brief->text, row.text ? std::string(row.text) : textBefore);
             std::vector<std::string> cut;
             for (auto& j : m.journal) cut.push_back(j.substr(9, j.find(' ', 9) - 9));
-            EXPECT_EQ(cut, row.cutscene ? std::vector<std::string>{row.cutscene} : std::vector<std::string>{});
+            EXPECT_EQ(cut,
+                      row.cutscene ? std::vector<std::string>{row.cutscene} : std::vector<std::string>{});
             if (row.carrying >= 0) {
                 EXPECT_EQ(m.anim->getBool("Carrying"), row.carrying == 1);
             }

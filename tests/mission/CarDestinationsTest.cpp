@@ -87,8 +87,9 @@ TEST(CarDestinations, EachEndOfADrive) {
         EXPECT_EQ(v.activeSelf(), !r.stops) << "the destination hides itself";
         std::vector<std::string> cut;
         for (auto& j : d.m.journal) cut.push_back(j.substr(0, j.find(" |")));
-        EXPECT_EQ(cut, r.cutscene < 0 ? std::vector<std::string>{}
-                                      : std::vector<std::string>{"cutscene cut" + std::to_string(r.cutscene)});
+        EXPECT_EQ(cut, r.cutscene < 0
+                           ? std::vector<std::string>{}
+                           : std::vector<std::string>{"cutscene cut" + std::to_string(r.cutscene)});
         for (const char* marker : {"6/4", "7/3", "6/3", "7/4"}) {
             bool hide = r.hidden && std::string(r.hidden) == marker;
             EXPECT_EQ(d.m.levels->find(marker)->activeSelf(), !hide) << marker;
@@ -180,7 +181,8 @@ TEST(LunchCheck, OnlyTheCarSetsUpLunchOnce) {
 TEST(CarDestinations, ACarWithoutItsControllerIsReportedWhenTheSceneLoads) {
     Json scene = {{"objects",
                    {{{"name", "Car"}, {"components", {{{"type", "CarConditioner"}}}}},
-                    {{"name", "GoodCar"}, {"components", {{{"type", "VehicleController"}}, {{"type", "CarConditioner"}}}}}}}};
+                    {{"name", "GoodCar"},
+                     {"components", {{{"type", "VehicleController"}}, {{"type", "CarConditioner"}}}}}}}};
     AssetDB assets;
     auto r = parseSceneJson(scene, "GamePlay.json", assets);
     ASSERT_EQ(r.errors.size(), 1u);

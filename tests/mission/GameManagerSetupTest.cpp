@@ -13,7 +13,8 @@ TEST(GameManagerSetup, TheChosenSkinGoesOnBothRenderers) {
     auto& actor = m.player->addChild("Actor").addComponent<MeshRenderer>();
     auto& body = m.player->addChild("Body").addComponent<MeshRenderer>();
     std::vector<std::shared_ptr<Material>> mats{std::make_shared<Material>(), std::make_shared<Material>()};
-    std::vector<std::shared_ptr<Texture>> skins{std::make_shared<Texture>(), std::make_shared<Texture>(), std::make_shared<Texture>()};
+    std::vector<std::shared_ptr<Texture>> skins{std::make_shared<Texture>(), std::make_shared<Texture>(),
+                                                std::make_shared<Texture>()};
     for (size_t i = 0; i < mats.size(); ++i) m.gm->PlayerMats.push_back({"M" + std::to_string(i), mats[i]});
     for (size_t i = 0; i < skins.size(); ++i) m.gm->Skins.push_back({"S" + std::to_string(i), skins[i]});
     m.gm->ActorRend = Ref<Renderer>(&actor);
@@ -48,30 +49,41 @@ TEST(GameManagerSetup, ABrokenMissionSceneIsReportedWhenItLoads) {
     // without the dressing children; a food drop point whose level has only its pick-up target.
     Json levels = Json::array();
     for (int i = 0; i < 15; ++i) {
-        Json L = {{"name", std::to_string(i)}, {"active", false}, {"children", Json::array({{{"name", "spawn"}}})}};
+        Json L = {
+            {"name", std::to_string(i)}, {"active", false}, {"children", Json::array({{{"name", "spawn"}}})}};
         if (i == 2) L["children"].push_back({{"name", "Customize"}, {"tag", "Untagged"}});
         if (i == 7)
-            L["children"].push_back({{"name", "Targets"},
-                                     {"children", {{{"name", "Food"}}, {{"name", "Food"}, {"children", {{{"name", "a"}}}}}}}});
-        if (i == 7) L["children"].push_back({{"name", "dropPointFood"}, {"children", {{{"name", "placed"}}}}});
+            L["children"].push_back(
+                {{"name", "Targets"},
+                 {"children", {{{"name", "Food"}}, {{"name", "Food"}, {"children", {{{"name", "a"}}}}}}}});
+        if (i == 7)
+            L["children"].push_back({{"name", "dropPointFood"}, {"children", {{{"name", "placed"}}}}});
         levels.push_back(L);
     }
-    Json scene = {{"objects",
-                   {{{"name", "Levels"}, {"children", levels}},
-                    {{"name", "Player"}},
-                    {{"name", "Car"}, {"components", {{{"type", "CarComponents"}}}}},
-                    {{"name", "ActionBtn"}, {"components", {{{"type", "TimelineController"}}}}},
-                    {{"name", "Box"}, {"children", {{{"name", "Brief"}, {"components", {{{"type", "Text"}}}}}}}},
-                    {{"name", "Timer"}, {"components", {{{"type", "Text"}}}}},
-                    {{"name", "Win"}},
-                    {{"name", "GameManager"},
-                     {"components",
-                      {{{"type", "GameManager"},
-                        {"fields",
-                         {{"levels", "Levels"}, {"Player", "Player"}, {"Car", "Car"}, {"ActionBtn", "ActionBtn"},
-                          {"MissionBrief", "Box/Brief"}, {"timertxt", "Timer"}, {"GameWinPanel", "Win"},
-                          {"GameFailedPanel", "Win"}, {"PausePanel", "Win"}, {"ExtraTimePanel", "Win"},
-                          {"times", {90, 90, 90}}}}}}}}}}};
+    Json scene = {
+        {"objects",
+         {{{"name", "Levels"}, {"children", levels}},
+          {{"name", "Player"}},
+          {{"name", "Car"}, {"components", {{{"type", "CarComponents"}}}}},
+          {{"name", "ActionBtn"}, {"components", {{{"type", "TimelineController"}}}}},
+          {{"name", "Box"}, {"children", {{{"name", "Brief"}, {"components", {{{"type", "Text"}}}}}}}},
+          {{"name", "Timer"}, {"components", {{{"type", "Text"}}}}},
+          {{"name", "Win"}},
+          {{"name", "GameManager"},
+           {"components",
+            {{{"type", "GameManager"},
+              {"fields",
+               {{"levels", "Levels"},
+                {"Player", "Player"},
+                {"Car", "Car"},
+                {"ActionBtn", "ActionBtn"},
+                {"MissionBrief", "Box/Brief"},
+                {"timertxt", "Timer"},
+                {"GameWinPanel", "Win"},
+                {"GameFailedPanel", "Win"},
+                {"PausePanel", "Win"},
+                {"ExtraTimePanel", "Win"},
+                {"times", {90, 90, 90}}}}}}}}}}};
     AssetDB assets;
     auto r = parseSceneJson(scene, "GamePlay.json", assets);
     EXPECT_FALSE(r.ok());
@@ -84,8 +96,9 @@ TEST(GameManagerSetup, ABrokenMissionSceneIsReportedWhenItLoads) {
     EXPECT_TRUE(has("the car placement of level 10: Levels/10 has no child at 1"));
     EXPECT_TRUE(has("target Levels/2/Customize of level 2: Levels/2 has no child at 3/0/0"));
     // What the food rows of the step table switch, in the level and in the drop point.
-    for (const char* missing : {"Levels/7 has no child at 1/1/1", "Levels/7 has no child at 3/0",
-                                "Levels/7/dropPointFood has no child at 1", "Levels/7/dropPointFood has no child at 2"})
+    for (const char* missing :
+         {"Levels/7 has no child at 1/1/1", "Levels/7 has no child at 3/0",
+          "Levels/7/dropPointFood has no child at 1", "Levels/7/dropPointFood has no child at 2"})
         EXPECT_TRUE(has(std::string("target Levels/7/dropPointFood of level 7: ") + missing)) << missing;
     EXPECT_TRUE(has("target Levels/7/Targets/Food of level 7: Levels/7 has no child at 2/1"));
     EXPECT_FALSE(has("Levels/7 has no child at 2/0"));

@@ -21,25 +21,38 @@ TEST(GameManagerLevels, EachLevelShowsItsTextAndCutsceneInOrder) {
         {1, {}, "Go in the Kitchen and Ask Vora Zur to ready the BreakFast for Children!"},
         {2, {"cutscene cut21 | text: "}, "Go and Dress Up Varuv and zire with school Uniforms"},
         {3, {"cutscene cut22 | text: "}, "kids are waiting for BreakFast,Go in Kitchen and serve them. "},
-        {4, {"cutscene cut3 | text: School Bus Has Arrived, Walk to the bus to drop your kids."},
+        {4,
+         {"cutscene cut3 | text: School Bus Has Arrived, Walk to the bus to drop your kids."},
          "School Bus Has Arrived, Walk to the bus to drop your kids."},
-        {5, {"cutscene cut7 | text: Pick the dirty clothes from cupboard and wash them in the machine."},
+        {5,
+         {"cutscene cut7 | text: Pick the dirty clothes from cupboard and wash them in the machine."},
          "Pick the dirty clothes from cupboard and wash them in the machine."},
         {6, {"cutscene cut23 | text: "}, "Take your car and go to the super market to buy some food."},
-        {7, {"cutscene cut5 | text: Kids are returned to home, Take your Items and get Back to Home."},
+        {7,
+         {"cutscene cut5 | text: Kids are returned to home, Take your Items and get Back to Home."},
          "Kids are returned to home, Take your Items and get Back to Home."},
-        {8, {"cutscene cut8 | text: Its Time to Watering the Plants , Take the Water Pot."},
+        {8,
+         {"cutscene cut8 | text: Its Time to Watering the Plants , Take the Water Pot."},
          "Its Time to Watering the Plants , Take the Water Pot."},
-        {9, {"cutscene cut10 | text: Kids are waiting in the Car , Take them to the Park."},
+        {9,
+         {"cutscene cut10 | text: Kids are waiting in the Car , Take them to the Park."},
          "Kids are waiting in the Car , Take them to the Park."},
-        {10, {"cutscene cut12 | text: Parents are at home now , Take kids back to home and have some family Time."},
+        {10,
+         {"cutscene cut12 | text: Parents are at home now , Take kids back to home and have some family "
+          "Time."},
          "Parents are at home now , Take kids back to home and have some family Time."},
-        {11, {"cutscene cut14 | text: Your Family is getting Bored,Lets On Tv and have fun."},
+        {11,
+         {"cutscene cut14 | text: Your Family is getting Bored,Lets On Tv and have fun."},
          "Your Family is getting Bored,Lets On Tv and have fun."},
-        {12, {"cutscene cut16 | text: Help the Kids to solve their HomeWork."}, "Help the Kids to solve their HomeWork."},
-        {13, {"cutscene cut17 | text: It's a dinner time, Your Maid is done with Cooking, Take and serve the dinner."},
+        {12,
+         {"cutscene cut16 | text: Help the Kids to solve their HomeWork."},
+         "Help the Kids to solve their HomeWork."},
+        {13,
+         {"cutscene cut17 | text: It's a dinner time, Your Maid is done with Cooking, Take and serve the "
+          "dinner."},
          "It's a dinner time, Your Maid is done with Cooking, Take and serve the dinner."},
-        {14, {"cutscene cut19 | text: Kids are sleeping in their room, Go and sleep with them."},
+        {14,
+         {"cutscene cut19 | text: Kids are sleeping in their room, Go and sleep with them."},
          "Kids are sleeping in their room, Go and sleep with them."},
     };
     for (const Row& row : rows) {
@@ -80,7 +93,8 @@ TEST(GameManagerLevels, ABrokenStoredLevelPlaysLevelZeroWithAWarning) {
     m.begin();
     EXPECT_EQ(m.gm->currentLevel, 0);
     EXPECT_TRUE(m.levels->child(0)->activeSelf());
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "Stored \"CurentLevel\" is 27, outside 0 to 14; playing level 0"));
+    EXPECT_TRUE(
+        log.contains(LogLevel::Warning, "Stored \"CurentLevel\" is 27, outside 0 to 14; playing level 0"));
 }
 
 TEST(GameManagerCountdown, CountsDownShowsRedBelowTenAndTimesOutOnce) {
@@ -260,7 +274,8 @@ TEST(GameManagerTime, MenuAndRestartAskForTheAdLast) {
     m.begin();
     m.gm->Pause();
     m.gm->Menu();
-    EXPECT_EQ(m.adsAt.back(), "scale 1 pause loading") << "time scale 1 and the loading overlay before the ad";
+    EXPECT_EQ(m.adsAt.back(), "scale 1 pause loading")
+        << "time scale 1 and the loading overlay before the ad";
     m.gm->Restart();
     EXPECT_EQ(m.ads->interstitialRequests, 3);
     m.world.frame(1.0f / 60);

@@ -4,7 +4,8 @@
 
 namespace mission_test {
 
-std::shared_ptr<const AnimatorController> controllerWith(std::vector<std::pair<std::string, AnimatorParameterType>> params) {
+std::shared_ptr<const AnimatorController> controllerWith(
+    std::vector<std::pair<std::string, AnimatorParameterType>> params) {
     auto c = std::make_shared<AnimatorController>();
     for (auto& [n, t] : params) c->parameters.push_back({n, t, 0});
     c->states.push_back({"Idle", 1.0f, -1, {}});
@@ -25,8 +26,8 @@ Mission::Mission(int storedLevel, bool storeLevel) {
     ads->onInterstitialRequest = [this] {
         char scale[32];
         std::snprintf(scale, sizeof scale, "scale %g", world.timeScale());
-        adsAt.push_back(std::string(scale) + (fail->activeSelf() ? " fail" : "") + (pause->activeSelf() ? " pause" : "") +
-                        (loading->activeSelf() ? " loading" : ""));
+        adsAt.push_back(std::string(scale) + (fail->activeSelf() ? " fail" : "") +
+                        (pause->activeSelf() ? " pause" : "") + (loading->activeSelf() ? " loading" : ""));
     };
 
     box = &world.createObject("MissionBox");
@@ -90,7 +91,8 @@ Mission::Mission(int storedLevel, bool storeLevel) {
     // The dressing level: the children's bodies and animators.
     for (const char* kid : {"3/0", "3/1"}) {
         SceneObject* k = levels->child(2)->find(kid);
-        k->addComponent<Animator>().setController(controllerWith({{"Checking", AnimatorParameterType::Bool}}));
+        k->addComponent<Animator>().setController(
+            controllerWith({{"Checking", AnimatorParameterType::Bool}}));
         k->child(0)->addComponent<MeshRenderer>();
     }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ads/Ads.h"
+#include "common/CarComponents.h"
 #include "cutscenes/TimelineController.h"
 #include "cutscenes/TimelineManager.h"
-#include "common/CarComponents.h"
 #include "mission/Conditioner.h"
 #include "mission/GameManager.h"
 #include "platform/Animator.h"
@@ -31,7 +31,8 @@ struct Probe : Component {
     }
 };
 
-std::shared_ptr<const AnimatorController> controllerWith(std::vector<std::pair<std::string, AnimatorParameterType>> params);
+std::shared_ptr<const AnimatorController> controllerWith(
+    std::vector<std::pair<std::string, AnimatorParameterType>> params);
 
 struct Mission {
     World world;
@@ -60,7 +61,9 @@ struct Mission {
     void begin();
     int stored(const char* key) { return world.settings().getInt(key); }
     // Level content child by path ("2/0").
-    SceneObject* L(const std::string& path) { return levels->child(static_cast<size_t>(gm->currentLevel))->find(path); }
+    SceneObject* L(const std::string& path) {
+        return levels->child(static_cast<size_t>(gm->currentLevel))->find(path);
+    }
 };
 
 }  // namespace mission_test

@@ -26,7 +26,8 @@ struct BusWalk {
         kid.addComponent<RigidBody>().setKinematic(true);
         anim = &kid.addComponent<Animator>();
         anim->setController(controllerWith({{"Idle", AnimatorParameterType::Bool}}));
-        for (size_t i = 0; i < points.size(); ++i) makeVolume(ways.addChild(std::to_string(i)), "W", points[i], "Way", {1, 2, 1});
+        for (size_t i = 0; i < points.size(); ++i)
+            makeVolume(ways.addChild(std::to_string(i)), "W", points[i], "Way", {1, 2, 1});
         follow = &kid.addComponent<FollowToBus>();
         follow->ways = ways.ref();
     }
@@ -74,7 +75,8 @@ TEST(FollowToBus, AnyWaypointTouchedCounts) {
     EXPECT_FALSE(b.anim->getBool("Idle"));
     EXPECT_NEAR(glm::distance(b.at(), Vec3(0, 0, 4)), 0.0f, 1e-3f);
     Quat q = b.kid.transform().rotation();
-    EXPECT_FALSE(std::isnan(q.w) || std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z)) << "standing on its goal";
+    EXPECT_FALSE(std::isnan(q.w) || std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z))
+        << "standing on its goal";
 }
 
 TEST(TvSystem, ShowsEachOfFourPicturesForTheFirstFrameAfterTwoSeconds) {
@@ -161,10 +163,16 @@ TEST(SmallTriggers, BrokenScenesAreReportedWhenTheyLoad) {
     };
     const Row rows[] = {
         {"no ways", {{{"type", "FollowToBus"}}}, "ways is not set"},
-        {"ways without waypoints", {{{"type", "FollowToBus"}, {"fields", {{"ways", "Empty"}}}}}, "ways has no waypoint"},
+        {"ways without waypoints",
+         {{{"type", "FollowToBus"}, {"fields", {{"ways", "Empty"}}}}},
+         "ways has no waypoint"},
         {"one waypoint", {{{"type", "FollowToBus"}, {"fields", {{"ways", "One"}}}}}, nullptr},
-        {"three pictures", {{{"type", "TvSystem"}, {"fields", {{"Tvs", {"Empty", "One", "Empty"}}}}}}, "Tvs holds 3 entries, needs 4"},
-        {"four pictures", {{{"type", "TvSystem"}, {"fields", {{"Tvs", {"Empty", "One", "Empty", "One"}}}}}}, nullptr},
+        {"three pictures",
+         {{{"type", "TvSystem"}, {"fields", {{"Tvs", {"Empty", "One", "Empty"}}}}}},
+         "Tvs holds 3 entries, needs 4"},
+        {"four pictures",
+         {{{"type", "TvSystem"}, {"fields", {{"Tvs", {"Empty", "One", "Empty", "One"}}}}}},
+         nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

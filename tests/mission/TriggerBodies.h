@@ -18,7 +18,8 @@ namespace mission_test {
 // Makes `o` a trigger volume: named, tagged, at a world position with no rotation, a box of
 // `size` standing on the ground. Reuses a box collider already on the object.
 inline engine::BoxCollider& makeVolume(engine::SceneObject& o, const std::string& name, engine::Vec3 at,
-                                       const std::string& tag = "Trigger", engine::Vec3 size = {1.5f, 2.0f, 1.5f}) {
+                                       const std::string& tag = "Trigger",
+                                       engine::Vec3 size = {1.5f, 2.0f, 1.5f}) {
     o.setName(name);
     o.setTag(tag);
     o.transform().setPosition(at);
@@ -34,7 +35,9 @@ inline engine::BoxCollider& makeVolume(engine::SceneObject& o, const std::string
 // Notes the scaled time of every trigger enter its object gets, by the other side's object name.
 struct EnterClock : engine::Component {
     std::vector<std::pair<std::string, double>> enters;
-    void onTriggerEnter(engine::Collider& other) override { enters.push_back({other.sceneObject().name(), world().time()}); }
+    void onTriggerEnter(engine::Collider& other) override {
+        enters.push_back({other.sceneObject().name(), world().time()});
+    }
 };
 
 // A walking capsule (feet at the object's origin) on a ground plane at y 0.

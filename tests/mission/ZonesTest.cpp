@@ -35,12 +35,9 @@ TEST(Zones, WhichVolumesShowAndHideTheButton) {
         bool hides;  // on exit
     };
     const Row rows[] = {
-        {"Bag", "Trigger", true, true},
-        {"Clothes", "Trigger", true, true},
-        {"Cube", "Trigger", false, true},
-        {"Cube", "Untagged", false, true},
-        {"Bag", "Untagged", false, false},
-        {"Wall", "Way", false, false},
+        {"Bag", "Trigger", true, true},    {"Clothes", "Trigger", true, true},
+        {"Cube", "Trigger", false, true},  {"Cube", "Untagged", false, true},
+        {"Bag", "Untagged", false, false}, {"Wall", "Way", false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " tagged " + r.tag);
@@ -77,8 +74,10 @@ TEST(Zones, AnUntaggedVolumeReplacesTheTargetAndLeavingAnyVolumeClearsIt) {
     EXPECT_TRUE(bagObj.activeSelf());
 
     ASSERT_TRUE(z.w.walkTo({0, 0, 4}));  // out of the rug only
-    EXPECT_TRUE(z.m.world.module<PhysicsWorld>().inContact(bag, *z.m.player->getComponent<CapsuleCollider>()));
-    EXPECT_FALSE(z.m.cond->colObj) << "leaving the rug clears the target though the bag is still around the player";
+    EXPECT_TRUE(
+        z.m.world.module<PhysicsWorld>().inContact(bag, *z.m.player->getComponent<CapsuleCollider>()));
+    EXPECT_FALSE(z.m.cond->colObj)
+        << "leaving the rug clears the target though the bag is still around the player";
     z.m.gm->ActionBtn_Fun();
     EXPECT_FALSE(z.m.cond->Bags->child(0)->activeSelf()) << "no target held: the press does nothing";
 }
@@ -159,7 +158,9 @@ TEST(Zones, TheDressingZoneFreezesTheWalkAndGlidesTheCamera) {
         float gap = glm::distance(from, pose.transform().position());
         float left = glm::distance(cam.transform().position(), pose.transform().position());
         EXPECT_NEAR(left / gap, std::pow(0.94f, 100.0f), 1e-4f);
-        float angle = glm::degrees(2 * std::acos(std::min(1.0f, std::abs(glm::dot(cam.transform().rotation(), pose.transform().rotation())))));
+        float angle = glm::degrees(
+            2 * std::acos(std::min(
+                    1.0f, std::abs(glm::dot(cam.transform().rotation(), pose.transform().rotation())))));
         EXPECT_LT(angle, 0.5f);
     };
     {

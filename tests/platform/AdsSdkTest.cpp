@@ -10,7 +10,8 @@ namespace {
 
 const std::string kUnit = "nana-app-pub-3940256099942544/1033173712";
 
-std::unique_ptr<World> makeWorld(double fill, double latency = 0.5, uint64_t seed = 1, int screenHeight = 1080) {
+std::unique_ptr<World> makeWorld(double fill, double latency = 0.5, uint64_t seed = 1,
+                                 int screenHeight = 1080) {
     auto host = std::make_unique<HeadlessHost>();
     host->ads.fillRate = fill;
     host->ads.latencySeconds = latency;
@@ -30,11 +31,12 @@ struct Loaded {
 };
 
 void loadInterstitial(Loaded& out, const std::string& unit = kUnit) {
-    InterstitialAd::load(unit, AdRequest{}, [&out](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
-        out.ad = std::move(ad);
-        out.error = std::move(e);
-        ++out.calls;
-    });
+    InterstitialAd::load(unit, AdRequest{},
+                         [&out](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
+                             out.ad = std::move(ad);
+                             out.error = std::move(e);
+                             ++out.calls;
+                         });
 }
 
 struct SdkReset : ::testing::Test {
@@ -109,7 +111,8 @@ TEST_F(AdsLoad, AnUnknownUnitIsALoggedErrorNamingItAndAnErrorResult) {
         ASSERT_EQ(l.calls, 1) << bad;
         EXPECT_FALSE(l.ad) << bad;
         ASSERT_TRUE(l.error) << bad;
-        EXPECT_TRUE(log.contains(LogLevel::Error, "Ads test network: unknown ad unit \"" + bad + "\"")) << bad;
+        EXPECT_TRUE(log.contains(LogLevel::Error, "Ads test network: unknown ad unit \"" + bad + "\""))
+            << bad;
     }
 }
 
@@ -117,7 +120,8 @@ TEST_F(AdsLoad, RequestsAreRecordedWithKeywordsAndEveryKindLoads) {
     auto world = makeWorld(1.0, 0.1);
     int done = 0;
     std::shared_ptr<AppOpenAd> appOpen;
-    RewardedAd::load(kUnit, AdRequest{}.addKeyword("nana-sample-words"), [&](auto ad, auto) { done += ad ? 1 : 0; });
+    RewardedAd::load(kUnit, AdRequest{}.addKeyword("nana-sample-words"),
+                     [&](auto ad, auto) { done += ad ? 1 : 0; });
     RewardedInterstitialAd::load(kUnit, AdRequest{}, [&](auto ad, auto) { done += ad ? 1 : 0; });
     AppOpenAd::load(kUnit, ScreenOrientation::LandscapeLeft, AdRequest{}, [&](auto ad, auto) {
         appOpen = ad;
@@ -144,7 +148,9 @@ TEST_F(AdsShow, AShownAdStaysOpenUntilClosedAndItsClosedEventComesAfterDestroy) 
     std::vector<std::string> events;
     l.ad->opened.subscribe([&] { events.push_back("opened"); });
     l.ad->impressionRecorded.subscribe([&] { events.push_back("impression"); });
-    l.ad->paid.subscribe([&](const AdValue& v) { events.push_back("paid " + std::to_string(v.value) + " " + v.currencyCode); });
+    l.ad->paid.subscribe([&](const AdValue& v) {
+        events.push_back("paid " + std::to_string(v.value) + " " + v.currencyCode);
+    });
     l.ad->closed.subscribe([&] { events.push_back("closed"); });
     l.ad->clicked.subscribe([&] { events.push_back("clicked"); });
 
@@ -189,8 +195,10 @@ TEST_F(AdsShow, ShowingAnAdThatCannotBeShownIsALoggedErrorAndAFailedToShowEvent)
     other.ad->failedToShow.subscribe([&](const AdError& e) { failures.push_back(e.message); });
     other.ad->destroy();
     other.ad->show();
-    EXPECT_EQ(failures, (std::vector<std::string>{"The ad has already been shown.", "The ad was destroyed."}));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Interstitial ad for unit " + kUnit + " cannot be shown: The ad has already been shown."));
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{"The ad has already been shown.", "The ad was destroyed."}));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Interstitial ad for unit " + kUnit +
+                                                  " cannot be shown: The ad has already been shown."));
     EXPECT_FALSE(AdsTestNetwork::current()->anyAdOpen());
 }
 

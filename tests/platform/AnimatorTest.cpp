@@ -117,15 +117,18 @@ TEST(AnimatorController, BadAssetsNameTheEntryAndField) {
         const char* error;
     };
     const Case cases[] = {
-        {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"B"}]})", "transitions[0].to: no state \"B\""},
-        {R"({"states":[{"name":"A"}],"transitions":[{"from":"Z","to":"A"}]})", "transitions[0].from: no state \"Z\""},
+        {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"B"}]})",
+         "transitions[0].to: no state \"B\""},
+        {R"({"states":[{"name":"A"}],"transitions":[{"from":"Z","to":"A"}]})",
+         "transitions[0].from: no state \"Z\""},
         {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"A","conditions":[{"parameter":"x"}]}]})",
          "transitions[0].conditions[0].parameter: no parameter \"x\""},
         {R"({"parameters":[{"name":"f","type":"float"}],"states":[{"name":"A"}],
              "transitions":[{"from":"A","to":"A","conditions":[{"parameter":"f","mode":"true"}]}]})",
          "transitions[0].conditions[0].mode: \"true\" does not fit parameter \"f\""},
         {R"({"states":[{"name":"A","length":0}]})", "states[0].length: must be above 0"},
-        {R"({"states":[{"name":"A","lengthBy":{"parameter":"q","lengths":{}}}]})", "states[0].lengthBy.parameter: no parameter \"q\""},
+        {R"({"states":[{"name":"A","lengthBy":{"parameter":"q","lengths":{}}}]})",
+         "states[0].lengthBy.parameter: no parameter \"q\""},
         {R"({"parameters":[{"name":"p","type":"vector"}],"states":[{"name":"A"}]})",
          "parameters[0].type: \"vector\" is not bool, int, float or trigger"},
         {R"({"states":[]})", "states: expected an array of at least one state"},
@@ -140,14 +143,17 @@ TEST(AnimatorController, BadAssetsNameTheEntryAndField) {
 TEST(AnimatorController, ASceneNamingABrokenAssetIsRefusedWithTheFile) {
     auto dir = std::filesystem::temp_directory_path() / ("nanaday_anim_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "assets" / "controller");
-    std::ofstream(dir / "assets" / "controller" / "Bad.json") << R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"B"}]})";
+    std::ofstream(dir / "assets" / "controller" / "Bad.json")
+        << R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"B"}]})";
     LogCapture cap;
     {
         World::Options o;
         o.assetsRoot = dir;
         o.openSettings = false;
         World world(std::move(o));
-        world.assets().addScene("S", R"({"objects":[{"name":"P","components":[{"type":"Animator","fields":{"controller":"Bad"}}]}]})");
+        world.assets().addScene(
+            "S",
+            R"({"objects":[{"name":"P","components":[{"type":"Animator","fields":{"controller":"Bad"}}]}]})");
         EXPECT_FALSE(world.loadSceneNow("S"));
     }
     bool named = false;

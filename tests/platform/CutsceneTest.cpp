@@ -61,8 +61,8 @@ TEST_F(CutsceneFixture, ActivationTracksHoldTheirObjectDuringStartToEndOnly) {
         double t;
         bool busOn;
     };
-    for (Case c : {Case{1.999999, false}, Case{2.0, true}, Case{4.999999, true}, Case{5.0, false}, Case{3.0, true},
-                   Case{0.0, false}}) {
+    for (Case c : {Case{1.999999, false}, Case{2.0, true}, Case{4.999999, true}, Case{5.0, false},
+                   Case{3.0, true}, Case{0.0, false}}) {
         player->setTime(c.t);
         EXPECT_EQ(bus->activeSelf(), c.busOn) << "t = " << c.t;
         EXPECT_EQ(player->time(), c.t);
@@ -156,12 +156,15 @@ TEST(CutsceneBadInput, TracksPastTheDurationAreCutWithAnErrorNamingThem) {
     EXPECT_EQ(a->activation[0].end, 5.0);
     EXPECT_EQ(a->events[0].time, 5.0);
     EXPECT_TRUE(log.contains(LogLevel::Error,
-                             "Cutscene \"Lunch\": activation track 0 (Cutscenes/Bus) end at 8 s is past the duration 5 s; cut to it"));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Cutscene \"Lunch\": event track 0 at 6 s is past the duration 5 s; cut to it"));
+                             "Cutscene \"Lunch\": activation track 0 (Cutscenes/Bus) end at 8 s is past the "
+                             "duration 5 s; cut to it"));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Cutscene \"Lunch\": event track 0 at 6 s is past the duration 5 s; cut to it"));
 
-    for (const char* bad : {R"({"activation": []})", R"({"duration": -1})", R"({"duration": 1, "tracks": []})",
-                            R"({"duration": 1, "activation": [{"target": "A", "start": 2, "end": 1}]})",
-                            R"({"duration": 1, "camera": [{"target": "C", "keys": []}]})"}) {
+    for (const char* bad :
+         {R"({"activation": []})", R"({"duration": -1})", R"({"duration": 1, "tracks": []})",
+          R"({"duration": 1, "activation": [{"target": "A", "start": 2, "end": 1}]})",
+          R"({"duration": 1, "camera": [{"target": "C", "keys": []}]})"}) {
         err.clear();
         EXPECT_FALSE(CutsceneAsset::parse(Json::parse(bad), "Bad", err)) << bad;
         EXPECT_FALSE(err.empty()) << bad;
@@ -176,10 +179,14 @@ TEST_F(CutsceneFixture, MissingTargetsAreLoggedAndTheRestPlays) {
         "events": [{"time": 0.5, "calls": [{"target": "Gone", "type": "Recorder", "op": "Ping"}]}],
         "camera": [{"target": "NoCam", "keys": [{"time": 0, "position": [0, 0, 0]}]}]})"));
     EXPECT_TRUE(bus->activeSelf());
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Cutscene \"Park\" on Director: activation track 0 has no target \"Cutscenes/Nope\""));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Cutscene \"Park\" on Director: camera track 0 has no target \"NoCam\""));
+    EXPECT_TRUE(
+        log.contains(LogLevel::Error,
+                     "Cutscene \"Park\" on Director: activation track 0 has no target \"Cutscenes/Nope\""));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Cutscene \"Park\" on Director: camera track 0 has no target \"NoCam\""));
     bool eventLogged = false;
-    for (auto& t : log.texts(LogLevel::Error)) eventLogged |= t.rfind("Cutscene \"Park\" on Director: event track 0: ", 0) == 0;
+    for (auto& t : log.texts(LogLevel::Error))
+        eventLogged |= t.rfind("Cutscene \"Park\" on Director: event track 0: ", 0) == 0;
     EXPECT_TRUE(eventLogged);
     world.runFor(2.5);
     EXPECT_FALSE(player->isPlaying());

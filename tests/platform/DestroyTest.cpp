@@ -64,7 +64,10 @@ TEST(Instantiate, CopiesComponentsAndChildrenWithInnerReferencesPointingIntoTheC
         Ref<SceneObject> outside;
         int value = 0;
     };
-    Reflect<Holder>("TestHolder").field("target", &Holder::target).field("outside", &Holder::outside).field("value", &Holder::value);
+    Reflect<Holder>("TestHolder")
+        .field("target", &Holder::target)
+        .field("outside", &Holder::outside)
+        .field("value", &Holder::value);
     World world;
     auto& other = world.createObject("Other");
     auto& templ = world.createObject("T");

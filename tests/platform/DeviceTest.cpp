@@ -52,7 +52,8 @@ TEST(Device, NetworkModesFromTheCommandLine) {
     EXPECT_EQ(reachabilityFor(NetworkMode::None), NetworkReachability::NotReachable);
     EXPECT_EQ(reachabilityFor(NetworkMode::Mobile), NetworkReachability::ViaCarrierDataNetwork);
     EXPECT_EQ(reachabilityFor(NetworkMode::Wifi), NetworkReachability::ViaLocalAreaNetwork);
-    EXPECT_EQ(reachabilityFor(NetworkMode::Auto) != NetworkReachability::NotReachable, anyNetworkInterfaceUp());
+    EXPECT_EQ(reachabilityFor(NetworkMode::Auto) != NetworkReachability::NotReachable,
+              anyNetworkInterfaceUp());
 }
 
 TEST(Device, AnAddressReachesTheOpenerAsOneArgumentNeverThroughAShell) {
@@ -64,7 +65,8 @@ TEST(Device, AnAddressReachesTheOpenerAsOneArgumentNeverThroughAShell) {
         s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args\"; done\n";
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::string address = "https://x.example/?a=1&b=2; touch " + (dir.path / "pwned").string() + " $(id) `id`";
+    const std::string address =
+        "https://x.example/?a=1&b=2; touch " + (dir.path / "pwned").string() + " $(id) `id`";
     auto status = spawnProcess(script.string(), {address}, true);
     ASSERT_EQ(status, 0);
     std::ifstream in(dir.path / "args");
@@ -86,7 +88,8 @@ TEST(Device, TheDesktopHostRefusesAddressesTheOpenerWouldReadAsOptions) {
     host.openUrl("");
     EXPECT_TRUE(log.contains(LogLevel::Error, "Open URL refused: \"--help\""));
     host.openUrl("https://example.org");
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Open URL: cannot start /nonexistent/opener: No such file or directory"));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Open URL: cannot start /nonexistent/opener: No such file or directory"));
     EXPECT_FALSE(host.isHeadless());
     EXPECT_EQ(host.popupAnswer(PopupKind::RateUs), std::nullopt);
 }

@@ -86,7 +86,10 @@ TEST_F(InputFixture, VirtualButtonsReadTheKeyMapFromData) {
     frame();
     EXPECT_FALSE(Input::getButton("Fire2"));
 
-    ASSERT_TRUE(Input::loadKeyMap(nlohmann::json::parse(R"({"buttons": {"Fire2": ["f"]}, "axes": {"Vertical": {"negative": ["k"], "positive": ["i"]}}})"), "input.json"));
+    ASSERT_TRUE(Input::loadKeyMap(
+        nlohmann::json::parse(
+            R"({"buttons": {"Fire2": ["f"]}, "axes": {"Vertical": {"negative": ["k"], "positive": ["i"]}}})"),
+        "input.json"));
     Input::pressKey("f");
     Input::pressKey("i");
     frame();

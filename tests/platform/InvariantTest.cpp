@@ -24,7 +24,8 @@ TEST(Invariant, UnderACaptureABreakThrowsWithWhatAndWhere) {
         EXPECT_EQ(e.failure.line, line);
         EXPECT_NE(e.failure.file.find("InvariantTest.cpp"), std::string::npos) << e.failure.file;
         EXPECT_EQ(std::string(e.what()), e.failure.text());
-        EXPECT_EQ(e.failure.text(), "Invariant broken at " + e.failure.file + ":" + std::to_string(line) + ": arithmetic works");
+        EXPECT_EQ(e.failure.text(), "Invariant broken at " + e.failure.file + ":" + std::to_string(line) +
+                                        ": arithmetic works");
     }
 }
 

@@ -30,7 +30,8 @@ TEST(Lifecycle, SceneLoadInitialisesAndEnablesEverythingBeforeAnyStart) {
         {"name": "C", "components": [{"type": "Recorder", "enabled": false}]}
     ]})");
     ASSERT_TRUE(world.loadSceneNow("S"));
-    EXPECT_EQ(j.lines(), (Lines{"A.awake", "A.enable", "A2.awake", "A2.enable", "B.awake", "B.enable", "C.awake"}));
+    EXPECT_EQ(j.lines(),
+              (Lines{"A.awake", "A.enable", "A2.awake", "A2.enable", "B.awake", "B.enable", "C.awake"}));
     j.journal.clear();
     world.frame(1.0f / 60);
     EXPECT_EQ(j.lines(), (Lines{"A.start", "A2.start", "B.start"}));
@@ -176,7 +177,7 @@ TEST(Lifecycle, EachFrameHookRunsExactlyTheComponentsThatOverrideItInEnableOrder
     world.frame(0.02f);
     log.clear();
     world.frame(0.02f);
-    EXPECT_EQ(log, (Lines{"F.fixed", "F(Clone).fixed", "ByName.fixed", "Leaf.update", "U2.update", "U1.update", "L.late",
-                          "H.late"}));
+    EXPECT_EQ(log, (Lines{"F.fixed", "F(Clone).fixed", "ByName.fixed", "Leaf.update", "U2.update",
+                          "U1.update", "L.late", "H.late"}));
     gHookLog = nullptr;
 }

@@ -82,7 +82,8 @@ TEST(EventLists, ABoundCallCanLoadASceneByName) {
     Button::reflect();
     World world;
     world.assets().addScene("Next", R"({"objects": [{"name": "N"}]})");
-    world.assets().addScene("S", R"({"objects": [{"name": "UI", "components": [{"type": "TestButton", "fields": {"onClick": [
+    world.assets().addScene(
+        "S", R"({"objects": [{"name": "UI", "components": [{"type": "TestButton", "fields": {"onClick": [
         {"type": "SceneManager", "op": "LoadScene", "arg": "Next"}]}}]}]})");
     ASSERT_TRUE(world.loadSceneNow("S"));
     world.find("UI")->getComponent<Button>()->onClick.invoke();
@@ -102,7 +103,8 @@ TEST(Reflection, FieldsAndOperationsByName) {
     struct NoScene : FieldContext {
         SceneObject* resolvePath(const std::string&) override { return nullptr; }
         SceneObject* resolvePrefab(const std::string&) override { return nullptr; }
-        std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&, std::string&) override {
+        std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&,
+                                                 std::string&) override {
             return nullptr;
         }
     } ctx;

@@ -73,7 +73,8 @@ TEST_F(PhysicsFixture, ScriptedWalkThroughAVolumeReportsEnterStaysAndExitToBothS
     }
     // The sphere (r 0.5) overlaps the box (|x| < 1) while |x| < 1.5: x = -1.2 first, 1.3 last.
     EXPECT_EQ(perTick[3], (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)"}));
-    for (int i = 4; i <= 8; ++i) EXPECT_EQ(perTick[size_t(i)], (Lines{"Zone.stay(Walker)", "Walker.stay(Zone)"})) << i;
+    for (int i = 4; i <= 8; ++i)
+        EXPECT_EQ(perTick[size_t(i)], (Lines{"Zone.stay(Walker)", "Walker.stay(Zone)"})) << i;
     EXPECT_EQ(perTick[9], (Lines{"Zone.exit(Walker)", "Walker.exit(Zone)"}));  // x = 1.8
     for (int i : {0, 1, 2, 10, 11}) EXPECT_TRUE(perTick[size_t(i)].empty()) << i;
 }
@@ -107,7 +108,8 @@ TEST_F(PhysicsFixture, AContactStandsOnlyWhileNeitherSideMovedOrChanged) {
     auto* box = zone.getComponent<BoxCollider>();
     tick();
     tick();
-    EXPECT_EQ(take(), (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)", "Zone.stay(Walker)", "Walker.stay(Zone)"}));
+    EXPECT_EQ(take(),
+              (Lines{"Zone.enter(Walker)", "Walker.enter(Zone)", "Zone.stay(Walker)", "Walker.stay(Zone)"}));
 
     box->setEnabled(false);  // moved away while out of physics, back in: no contact
     zone.transform().setPosition({10, 0, 0});
@@ -232,7 +234,8 @@ TEST(PhysicsContacts, FromDeepInsideToJustApartEachShapeIsInContactOrNot) {
         ball.addComponent<RigidBody>().setKinematic(true);
         world.frame(0.02f);
         EXPECT_EQ(world.module<PhysicsWorld>().inContact(*z, b), c.contact);
-        EXPECT_EQ(world.module<PhysicsWorld>().overlapBox({c.x, 0, 0}, {0.5f, 0.5f, 0.5f}).size(), c.contact ? 2u : 1u)
+        EXPECT_EQ(world.module<PhysicsWorld>().overlapBox({c.x, 0, 0}, {0.5f, 0.5f, 0.5f}).size(),
+                  c.contact ? 2u : 1u)
             << "a box around the ball finds the zone exactly when the ball touches it";
     }
 }
@@ -350,7 +353,8 @@ TEST_F(PhysicsFixture, ARayPassesThroughTheBodyItWasToldToAndHitsTheWallBehind) 
     ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, 10, hit, false, &nana));
     EXPECT_EQ(hit.collider->name(), "Wall");
     EXPECT_NEAR(hit.distance, 3.9f, 1e-3f);
-    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 3.5f, hit, false, &nana)) << "the wall is beyond reach";
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 3.5f, hit, false, &nana))
+        << "the wall is beyond reach";
 }
 
 TEST_F(PhysicsFixture, OverlapBoxReturnsCollidersInCreationOrderOnEveryRun) {
@@ -360,8 +364,10 @@ TEST_F(PhysicsFixture, OverlapBoxReturnsCollidersInCreationOrderOnEveryRun) {
             auto& o = w.createObject("C" + std::to_string(i));
             float x = float((i * 7) % 11) - 5.0f;
             o.transform().setPosition({reverseLayout ? -x : x, 0, float(i % 3)});
-            if (i % 3 == 0) o.addComponent<SphereCollider>().setTrigger(true);
-            else o.addComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+            if (i % 3 == 0)
+                o.addComponent<SphereCollider>().setTrigger(true);
+            else
+                o.addComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
         }
         std::vector<std::string> names;
         for (auto* c : w.module<PhysicsWorld>().overlapBox({0, 0, 1}, {3, 1, 2})) names.push_back(c->name());
@@ -425,10 +431,12 @@ TEST_F(PhysicsFixture, BadSizesAreClampedWithOneWarningNamingObjectAndField) {
     tick();
     auto warnings = cap.texts(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "object \"Flat\": BoxCollider.size (2, 0, -1) is not positive; using (2, 0.001, 1)");
+    EXPECT_EQ(warnings[0],
+              "object \"Flat\": BoxCollider.size (2, 0, -1) is not positive; using (2, 0.001, 1)");
     EXPECT_NE(warnings[1].find("object \"Pill\": CapsuleCollider.height"), std::string::npos);
     EXPECT_FLOAT_EQ(cap2.effectiveHeight(), 1.0f);
-    EXPECT_EQ(physics().overlapBox({0, 0.45f, 0}, {0.1f, 0.01f, 0.1f}).size(), 1u) << "clamped to a sphere of r 0.5";
+    EXPECT_EQ(physics().overlapBox({0, 0.45f, 0}, {0.1f, 0.01f, 0.1f}).size(), 1u)
+        << "clamped to a sphere of r 0.5";
 }
 
 TEST_F(PhysicsFixture, BodiesTakeAndReleaseTheirCollidersAndEditsTakeEffectNextTick) {

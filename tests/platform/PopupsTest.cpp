@@ -34,21 +34,30 @@ TEST_F(PopupFixture, EveryOutcomeReachesEverySubscriberAndOpensItsLinkWhenItShou
     };
     std::vector<std::string> a, b;
     for (auto* log : {&a, &b}) {
-        NativePopup::messageCompleted.subscribe([log](MessageState s) { log->push_back(std::string("message ") + toString(s)); });
-        NativePopup::dialogCompleted.subscribe([log](DialogState s) { log->push_back(std::string("dialog ") + toString(s)); });
-        NativePopup::rateUsCompleted.subscribe([log](RateState s) { log->push_back(std::string("rate ") + toString(s)); });
+        NativePopup::messageCompleted.subscribe(
+            [log](MessageState s) { log->push_back(std::string("message ") + toString(s)); });
+        NativePopup::dialogCompleted.subscribe(
+            [log](DialogState s) { log->push_back(std::string("dialog ") + toString(s)); });
+        NativePopup::rateUsCompleted.subscribe(
+            [log](RateState s) { log->push_back(std::string("rate ") + toString(s)); });
     }
-    for (Case c : {Case{PopupKind::Message, 0, "message Ok", false}, Case{PopupKind::Dialog, 0, "dialog Yes", true},
-                   Case{PopupKind::Dialog, 1, "dialog No", false}, Case{PopupKind::RateUs, 0, "rate Rated", true},
-                   Case{PopupKind::RateUs, 1, "rate RemindLater", false},
-                   Case{PopupKind::RateUs, 2, "rate Declined", false}}) {
+    for (Case c :
+         {Case{PopupKind::Message, 0, "message Ok", false}, Case{PopupKind::Dialog, 0, "dialog Yes", true},
+          Case{PopupKind::Dialog, 1, "dialog No", false}, Case{PopupKind::RateUs, 0, "rate Rated", true},
+          Case{PopupKind::RateUs, 1, "rate RemindLater", false},
+          Case{PopupKind::RateUs, 2, "rate Declined", false}}) {
         a.clear();
         b.clear();
         host->openedUrls.clear();
         host->popupAnswers = {c.button};
-        if (c.kind == PopupKind::Message) NativePopup::showMessage("No Internet!", "Please connect to internet and try again.");
-        if (c.kind == PopupKind::Dialog) NativePopup::showDialog("Quillfen", "Do you wants to know about Quillfen", "https://quillfen.example/");
-        if (c.kind == PopupKind::RateUs) NativePopup::showRateUs("Like this game?", "Please rate it.", "market-link?id=com.quillfen.nanaday");
+        if (c.kind == PopupKind::Message)
+            NativePopup::showMessage("No Internet!", "Please connect to internet and try again.");
+        if (c.kind == PopupKind::Dialog)
+            NativePopup::showDialog("Quillfen", "Do you wants to know about Quillfen",
+                                    "https://quillfen.example/");
+        if (c.kind == PopupKind::RateUs)
+            NativePopup::showRateUs("Like this game?", "Please rate it.",
+                                    "market-link?id=com.quillfen.nanaday");
         EXPECT_TRUE(a.empty()) << "answers arrive during the next frame";
         world->runFrames(1);
         EXPECT_EQ(a, std::vector<std::string>{c.outcome});

@@ -115,13 +115,14 @@ TEST(Curve, UnsortedKeysAreNamedWithFileObjectAndFieldOrSortedWithAWarningInCode
     EXPECT_FALSE(world.loadSceneNow("S"));
     bool named = false;
     for (auto& e : cap.texts(LogLevel::Error))
-        if (e.find("<scene S>") != std::string::npos && e.find("Door") != std::string::npos && e.find("Curve") != std::string::npos &&
-            e.find("not sorted") != std::string::npos)
+        if (e.find("<scene S>") != std::string::npos && e.find("Door") != std::string::npos &&
+            e.find("Curve") != std::string::npos && e.find("not sorted") != std::string::npos)
             named = true;
     EXPECT_TRUE(named);
 
     Curve c = Curve::fromKeys({{1, 1, 0, 0}, {0, 0, 0, 0}}, "Door: Swing.Curve");
-    EXPECT_TRUE(cap.contains(LogLevel::Warning, "Door: Swing.Curve: curve keys are not sorted by time; sorting them"));
+    EXPECT_TRUE(cap.contains(LogLevel::Warning,
+                             "Door: Swing.Curve: curve keys are not sorted by time; sorting them"));
     EXPECT_FLOAT_EQ(c.evaluate(0), 0.0f);
 }
 

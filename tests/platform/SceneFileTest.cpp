@@ -209,12 +209,15 @@ TEST_F(SceneFileTest, EveryKindOfErrorRefusesTheFileAndNamesWhere) {
 TEST_F(SceneFileTest, BuildListRefusesDuplicateNames) {
     BuildList list;
     std::string err;
-    EXPECT_FALSE(BuildList::parse(Json::parse(R"({"scenes": [{"name": "A", "file": "a.json"}, {"name": "A", "file": "b.json"}]})"),
-                                  "build.json", list, err));
+    EXPECT_FALSE(BuildList::parse(
+        Json::parse(R"({"scenes": [{"name": "A", "file": "a.json"}, {"name": "A", "file": "b.json"}]})"),
+        "build.json", list, err));
     EXPECT_EQ(err, "build.json: scenes[1]: duplicate scene name \"A\"");
-    EXPECT_FALSE(BuildList::parse(Json::parse(R"({"scenes": [{"name": "A", "file": "../a.json"}]})"), "build.json", list, err));
-    EXPECT_TRUE(BuildList::parse(Json::parse(R"({"scenes": [{"name": "A", "file": "a.json"}, {"name": "B", "file": "b.json"}]})"),
-                                 "build.json", list, err));
+    EXPECT_FALSE(BuildList::parse(Json::parse(R"({"scenes": [{"name": "A", "file": "../a.json"}]})"),
+                                  "build.json", list, err));
+    EXPECT_TRUE(BuildList::parse(
+        Json::parse(R"({"scenes": [{"name": "A", "file": "a.json"}, {"name": "B", "file": "b.json"}]})"),
+        "build.json", list, err));
     EXPECT_EQ(list.indexOf("B"), 1);
 }
 

@@ -34,7 +34,8 @@ struct ScenesOnDisk {
         writeFile(dir.path / "prefabs/Lamp.json",
                   R"({"name": "Lamp", "components": [{"type": "Light"}], "children": [{"name": "Shade"}]})");
         for (int i = 0; i < 20; ++i)
-            writeFile(dir.path / ("assets/material/M" + std::to_string(i) + ".json"), R"({"color": "#808080"})");
+            writeFile(dir.path / ("assets/material/M" + std::to_string(i) + ".json"),
+                      R"({"color": "#808080"})");
         Json objects = Json::array();
         for (int i = 0; i < kObjects; ++i) {
             Json o = {{"name", "O" + std::to_string(i)},
@@ -64,7 +65,8 @@ int framesUntilDone(World& world, const AsyncOperation& op) {
     int frames = 0;
     while (!op.isDone() && std::chrono::steady_clock::now() < deadline) {
         SceneObject& o = world.createObject("Busy");
-        o.addComponent<MeshRenderer>().setSharedMaterial(world.assets().get<Material>("M" + std::to_string(10 + frames % 10)));
+        o.addComponent<MeshRenderer>().setSharedMaterial(
+            world.assets().get<Material>("M" + std::to_string(10 + frames % 10)));
         o.destroy();
         Log::info("frame " + std::to_string(frames));
         world.frame(1.0f / 60.0f);

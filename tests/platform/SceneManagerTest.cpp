@@ -89,7 +89,8 @@ TEST_F(SceneManagerTest, ALoadRequestedMidFrameTakesEffectAtTheEndOfIt) {
     EXPECT_EQ(world.activeSceneName(), "Two");
     EXPECT_EQ(world.find("A"), nullptr);
     EXPECT_NE(world.find("B"), nullptr);
-    EXPECT_EQ(j.lines(), (std::vector<std::string>{"A.start", "A.disable", "A.destroy", "B.awake", "B.enable"}));
+    EXPECT_EQ(j.lines(),
+              (std::vector<std::string>{"A.start", "A.disable", "A.destroy", "B.awake", "B.enable"}));
 }
 
 TEST_F(SceneManagerTest, LoadByBuildPosition) {

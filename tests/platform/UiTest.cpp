@@ -51,8 +51,9 @@ TEST(UiButton, NotPressableWhenNotInteractableInactiveOrInABlockingGroup) {
         bool interactable, active, groupInteractable;
         bool fires;
     };
-    for (const Case& c : {Case{"plain", true, true, true, true}, Case{"not interactable", false, true, true, false},
-                          Case{"inactive", true, false, true, false}, Case{"group blocks", true, true, false, false}}) {
+    for (const Case& c :
+         {Case{"plain", true, true, true, true}, Case{"not interactable", false, true, true, false},
+          Case{"inactive", true, false, true, false}, Case{"group blocks", true, true, false, false}}) {
         b.interactable = c.interactable;
         o.setActive(c.active);
         group.interactable = c.groupInteractable;

@@ -53,7 +53,8 @@ struct Drive {
     GameControl* control;
     DriveVehical* drive;
 
-    explicit Drive(int level, const ClipLengths& clips = kClips) : m(level), walker(m.world, *m.player), car(*m.car) {
+    explicit Drive(int level, const ClipLengths& clips = kClips)
+        : m(level), walker(m.world, *m.player), car(*m.car) {
         GameControl::resetClassState();
         DriveVehical::resetClassState();
         m.anim->setController(playerController(clips));
@@ -74,8 +75,8 @@ struct Drive {
         door = &car.addChild("Door");
         door->transform().setLocalPosition({-0.9f, 0, 0.6f});
         camAnim = &car.addChild("CamAnim");
-        camAnim->addComponent<Animator>().setController(
-            mission_test::controllerWith({{"CamIn", AnimatorParameterType::Bool}, {"CamOut", AnimatorParameterType::Bool}}));
+        camAnim->addComponent<Animator>().setController(mission_test::controllerWith(
+            {{"CamIn", AnimatorParameterType::Bool}, {"CamOut", AnimatorParameterType::Bool}}));
         camAnim->setActive(false);
         parts.handleTrigger = handle->ref();
         parts.sitPoint = seat->ref();
@@ -138,7 +139,8 @@ struct Drive {
     bool walkToDoor() { return walker.walkTo(handleVolume->transform().position() + Vec3(-0.3f, 0, 0)); }
     float doorYaw() const { return door->transform().localEulerAngles().y; }
     bool physicsOn() const {
-        return !m.player->getComponent<RigidBody>()->isKinematic() && m.player->getComponent<CapsuleCollider>()->enabled();
+        return !m.player->getComponent<RigidBody>()->isKinematic() &&
+               m.player->getComponent<CapsuleCollider>()->enabled();
     }
     bool joystickShown() const {
         return joystick->getComponent<Image>()->enabled() && joystickBase->getComponent<Image>()->enabled();

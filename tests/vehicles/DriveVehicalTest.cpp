@@ -8,7 +8,9 @@
 namespace vehicles_test {
 namespace {
 
-float yawOf(const SceneObject& o) { return o.transform().eulerAngles().y; }
+float yawOf(const SceneObject& o) {
+    return o.transform().eulerAngles().y;
+}
 
 TEST(DriveVehical, StandingAtTheDoorWhileWalkingShowsTheButtonAndStartsNothing) {
     Drive d(0);
@@ -149,7 +151,8 @@ TEST(DriveVehical, GetsInDrivesAndGetsOutThroughEveryPhase) {
     EXPECT_TRUE(d.driveBtn->activeSelf()) << "standing in the handle volume again";
 
     // Walking works again, and leaving the door hides the button.
-    ASSERT_TRUE(d.walker.walkTo({d.m.player->transform().position().x - 3, 0, d.m.player->transform().position().z}));
+    ASSERT_TRUE(
+        d.walker.walkTo({d.m.player->transform().position().x - 3, 0, d.m.player->transform().position().z}));
     d.world().runFor(0.1);
     EXPECT_FALSE(d.driveBtn->activeSelf());
 
@@ -182,7 +185,8 @@ TEST(DriveVehical, WalkingIntoTheHandleVolumeWhileAlreadyDrivingStartsTheSequenc
         [&] {
             Vec3 to = goal - d.m.player->transform().position();
             to.y = 0;
-            d.walker.walk->setMoveInput(glm::length(to) > 0.1f ? Vec2(to.x, to.z) / glm::length(to) : Vec2(0, 0));
+            d.walker.walk->setMoveInput(glm::length(to) > 0.1f ? Vec2(to.x, to.z) / glm::length(to)
+                                                               : Vec2(0, 0));
             return d.drive->gettingOnCar;
         },
         10));
@@ -207,7 +211,9 @@ TEST(DriveVehical, SeatedTheButtonFollowsTheCarSpeedAroundTwo) {
         bool buttonAfter;
         bool logged;
     };
-    for (Case c : {Case{2.1f, true, false, true}, {2.0f, false, false, false}, {1.9f, false, true, false},
+    for (Case c : {Case{2.1f, true, false, true},
+                   {2.0f, false, false, false},
+                   {1.9f, false, true, false},
                    {2.0f, true, true, false}}) {
         SCOPED_TRACE(c.speed);
         body.setVelocity({c.speed, 0, 0});
@@ -218,7 +224,8 @@ TEST(DriveVehical, SeatedTheButtonFollowsTheCarSpeedAroundTwo) {
         d.frame();
         EXPECT_EQ(d.driveBtn->activeSelf(), c.buttonAfter);
         auto lines = log.texts(LogLevel::Info);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "velocity km hui"), c.logged ? 2 : 0) << "one line a frame";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "velocity km hui"), c.logged ? 2 : 0)
+            << "one line a frame";
     }
 }
 
@@ -304,7 +311,8 @@ TEST(DriveVehical, AHandlePointRemovedMidSequenceGivesTheCharacterBackItsBody) {
     EXPECT_EQ(d.m.player->parent(), nullptr);
     EXPECT_TRUE(d.physicsOn());
     EXPECT_EQ(log.texts(LogLevel::Error),
-              (std::vector<std::string>{"DriveVehical on Car/Seat/Player: the car, its handleTrigger or its sitPoint is gone; sequence abandoned"}));
+              (std::vector<std::string>{"DriveVehical on Car/Seat/Player: the car, its handleTrigger or its "
+                                        "sitPoint is gone; sequence abandoned"}));
 }
 
 TEST(DriveVehical, WithoutGameControlTheButtonIsReportedOnceAndNothingBreaks) {
@@ -325,15 +333,18 @@ TEST(DriveVehical, TheSceneContractNamesWhatTheCharacterLacks) {
     auto& dv = o.addComponent<DriveVehical>();
     ContractCheck c;
     dv.checkContract(c);
-    EXPECT_EQ(c.errors(), (std::vector<std::string>{"the character has no RigidBody", "the character has no CapsuleCollider",
+    EXPECT_EQ(c.errors(), (std::vector<std::string>{"the character has no RigidBody",
+                                                    "the character has no CapsuleCollider",
                                                     "the character has no Animator"}));
     o.addComponent<RigidBody>();
     o.addComponent<CapsuleCollider>();
-    o.addComponent<Animator>().setController(mission_test::controllerWith({{"CarStatus", AnimatorParameterType::Float}}));
+    o.addComponent<Animator>().setController(
+        mission_test::controllerWith({{"CarStatus", AnimatorParameterType::Float}}));
     ContractCheck c2;
     dv.checkContract(c2);
-    EXPECT_EQ(c2.errors(), (std::vector<std::string>{"the character's animator has no state \"Drive Car\"",
-                                                     "the character's animator has no parameter \"DriveCar\""}));
+    EXPECT_EQ(c2.errors(),
+              (std::vector<std::string>{"the character's animator has no state \"Drive Car\"",
+                                        "the character's animator has no parameter \"DriveCar\""}));
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ TEST(GameControl, AMissingMarkerSystemOrControllerIsReportedAndTheSwitchStillHap
         EXPECT_FLOAT_EQ(d.control->drivingTimer, 3);
         EXPECT_TRUE(d.m.L("2")->activeSelf()) << "the drive markers still show";
         EXPECT_EQ(log.texts(LogLevel::Error),
-                  (std::vector<std::string>{"GameManager: CarHnsSystem: hns (the navigation marker system) is not set"}));
+                  (std::vector<std::string>{
+                      "GameManager: CarHnsSystem: hns (the navigation marker system) is not set"}));
     }
     {
         Drive d(9);
@@ -201,7 +202,8 @@ TEST(GameControl, AMissingMarkerSystemOrControllerIsReportedAndTheSwitchStillHap
         d.frame();
         LogCapture log;
         d.control->GetInVehicle();
-        EXPECT_TRUE(log.contains(LogLevel::Error, "GameManager: level 9 has no child 2")) << "a broken level content is named";
+        EXPECT_TRUE(log.contains(LogLevel::Error, "GameManager: level 9 has no child 2"))
+            << "a broken level content is named";
     }
 }
 
