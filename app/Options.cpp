@@ -16,7 +16,7 @@ std::string wholeNumber(const std::string& option, const std::string& value, lon
     return "";
 }
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionEntry> kOptions = {
     {"--headless", "", "run without a window (deterministic, 60 frames per second)", OptionMode::Any,
      [](Options& o, const std::string&) {
          o.headless = true;
@@ -166,15 +166,15 @@ const std::vector<OptionSpec> kOptions = {
      }},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-    for (auto& spec : kOptions)
-        if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+const OptionEntry* findOption(std::string_view name) {
+    for (auto& entry : kOptions)
+        if (entry.name == name || (!entry.alias.empty() && entry.alias == name)) return &entry;
     return nullptr;
 }
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() {
+const std::vector<OptionEntry>& optionTable() {
     return kOptions;
 }
 
@@ -185,18 +185,18 @@ bool Options::has(std::string_view name) const {
 std::vector<std::string> Options::windowOnly() const {
     std::vector<std::string> out;
     for (auto& name : given)
-        if (auto* spec = findOption(name); spec && spec->mode == OptionMode::Window) out.push_back(name);
+        if (auto* entry = findOption(name); entry && entry->mode == OptionMode::Window) out.push_back(name);
     return out;
 }
 
 std::string usage() {
     constexpr size_t kColumn = 21;  // where the help text starts
     std::string out = "Usage: nanaday [options]\n";
-    for (auto& spec : kOptions) {
-        std::string head = "  " + std::string(spec.name);
-        if (!spec.value.empty()) head += " " + std::string(spec.value);
+    for (auto& entry : kOptions) {
+        std::string head = "  " + std::string(entry.name);
+        if (!entry.value.empty()) head += " " + std::string(entry.value);
         out += head + std::string(head.size() < kColumn - 1 ? kColumn - head.size() : 1, ' ');
-        for (char c : spec.help) out += c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, c);
+        for (char c : entry.help) out += c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, c);
         out += "\n";
     }
     return out;
@@ -215,34 +215,35 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = findOption(name);
-        if (!spec) return refuse("unknown option \"" + args[i] + "\"");
-        if (r.options.has(spec->name)) return refuse("option " + std::string(spec->name) + " is given twice");
-        if (spec->value.empty()) {
-            if (value) return refuse("option " + std::string(spec->name) + " takes no value");
+        const OptionEntry* entry = findOption(name);
+        if (!entry) return refuse("unknown option \"" + args[i] + "\"");
+        if (r.options.has(entry->name))
+            return refuse("option " + std::string(entry->name) + " is given twice");
+        if (entry->value.empty()) {
+            if (value) return refuse("option " + std::string(entry->name) + " takes no value");
         } else if (!value) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                return refuse("option " + std::string(spec->name) + " needs a value (" +
-                              std::string(spec->value) + ")");
+                return refuse("option " + std::string(entry->name) + " needs a value (" +
+                              std::string(entry->value) + ")");
             value = args[++i];
         }
-        if (!spec->value.empty() && value->empty())
-            return refuse("option " + std::string(spec->name) + " needs a value (" +
-                          std::string(spec->value) + ")");
-        if (std::string why = spec->apply(r.options, value.value_or("")); !why.empty()) return refuse(why);
-        r.options.given.emplace_back(spec->name);
+        if (!entry->value.empty() && value->empty())
+            return refuse("option " + std::string(entry->name) + " needs a value (" +
+                          std::string(entry->value) + ")");
+        if (std::string why = entry->apply(r.options, value.value_or("")); !why.empty()) return refuse(why);
+        r.options.given.emplace_back(entry->name);
         r.options.values.push_back(value.value_or(""));
     }
     // Options that would be accepted and then do nothing are refused.
     for (auto& name : r.options.given) {
-        const OptionSpec& spec = *findOption(name);
-        if (spec.mode == OptionMode::Headless && !r.options.headless)
+        const OptionEntry& entry = *findOption(name);
+        if (entry.mode == OptionMode::Headless && !r.options.headless)
             return refuse("option " + name + " works only with --headless");
-        if (spec.mode == OptionMode::Window && r.options.headless)
+        if (entry.mode == OptionMode::Window && r.options.headless)
             return refuse("option " + name + " needs a window and cannot be used with --headless");
-        if (!spec.needs.empty() && !r.options.has(spec.needs))
-            return refuse("option " + name + " needs " + std::string(spec.needs) + " too");
-        for (std::string_view rest = spec.excludes; !rest.empty();) {
+        if (!entry.needs.empty() && !r.options.has(entry.needs))
+            return refuse("option " + name + " needs " + std::string(entry.needs) + " too");
+        for (std::string_view rest = entry.excludes; !rest.empty();) {
             std::string_view other = rest.substr(0, rest.find(' '));
             rest.remove_prefix(std::min(rest.size(), other.size() + 1));
             if (r.options.has(other))

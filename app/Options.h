@@ -50,7 +50,7 @@ enum class OptionMode {
     Window,    // draws or reads the window: refused with --headless
 };
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;   // "--frames"
     std::string_view value;  // the value's name in the usage ("N"); empty for a flag
     std::string_view help;   // the usage text; "\n" starts a continuation line
@@ -63,7 +63,7 @@ struct OptionSpec {
     std::string_view excludes = {};
 };
 
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionEntry>& optionTable();
 
 struct ParseResult {
     Options options;

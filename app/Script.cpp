@@ -251,7 +251,7 @@ enum class FieldType { Text, Number, Integer, Bool, True, Point, Condition, Poin
 constexpr size_t kMaxTexts = 16;
 constexpr size_t kMaxVia = 64;
 
-struct FieldSpec {
+struct FieldRule {
     std::string_view name;  // empty: the step's own value ({"wait": 2.5})
     FieldType type;
     bool required = true;
@@ -295,8 +295,8 @@ struct ScriptStep {
 struct StepKind {
     std::string_view name;
     bool object;  // the value is an object of `fields`; else one field named ""
-    std::vector<FieldSpec> fields;
-    std::vector<FieldSpec> beside;  // keys next to the step's name in the same step ("timeout")
+    std::vector<FieldRule> fields;
+    std::vector<FieldRule> beside;  // keys next to the step's name in the same step ("timeout")
     void (*play)(const ScriptStep& step, Player& player);
 };
 
@@ -630,24 +630,24 @@ void playExpect(const ScriptStep& s, Player& p) {
     if (auto why = check(s.condition(), p.world, p.tail, p.controls); !why.empty()) p.fail(s, why);
 }
 
-FieldSpec seconds(std::string_view name, bool required, double def = 0) {
+FieldRule seconds(std::string_view name, bool required, double def = 0) {
     return {name, FieldType::Number, required, 0, kMaxSeconds, def, "seconds"};
 }
-FieldSpec text(std::string_view name) {
+FieldRule text(std::string_view name) {
     return {name, FieldType::Text};
 }
-FieldSpec number(std::string_view name, double min, double max, double def) {
+FieldRule number(std::string_view name, double min, double max, double def) {
     return {name, FieldType::Number, false, min, max, def};
 }
 // Way points on the ground, [x, z], passed in order before the target.
-FieldSpec via() {
+FieldRule via() {
     return {"via", FieldType::Points, false};
 }
 // Key or pad button names.
-FieldSpec names(std::string_view name, bool required, std::string (*known)(const std::string&) = nullptr) {
+FieldRule names(std::string_view name, bool required, std::string (*known)(const std::string&) = nullptr) {
     return {name, FieldType::Texts, required, 0, 0, 0, {}, known};
 }
-FieldSpec stick(std::string_view name) {
+FieldRule stick(std::string_view name) {
     return {name, FieldType::Point, false, -1, 1};
 }
 
@@ -707,7 +707,7 @@ const std::vector<StepKind> kSteps = {
 
 namespace {
 
-std::string typeWanted(const FieldSpec& f) {
+std::string typeWanted(const FieldRule& f) {
     switch (f.type) {
         case FieldType::Text:
             return "a non-empty text";
@@ -736,7 +736,7 @@ std::string describe(const json& v) {
     return s.size() > 60 ? s.substr(0, 57) + "..." : s;
 }
 
-std::string range(const FieldSpec& f) {
+std::string range(const FieldRule& f) {
     auto num = [](double d) {
         json j = d == std::floor(d) && std::fabs(d) < 1e15 ? json(static_cast<long long>(d)) : json(d);
         return j.dump();
@@ -745,7 +745,7 @@ std::string range(const FieldSpec& f) {
 }
 
 // Reads one field into out; false with why.
-bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) {
+bool readField(const FieldRule& f, const json& v, Value& out, std::string& why) {
     switch (f.type) {
         case FieldType::Text:
             if (!isText(v)) break;
@@ -866,9 +866,9 @@ bool readField(const FieldSpec& f, const json& v, Value& out, std::string& why) 
 
 // Fills `step` from the fields of one level (the step's value object, or the step itself for
 // `beside` keys). prefix names the field in messages.
-bool readFields(const std::vector<FieldSpec>& specs, const json& holder, const std::string& prefix,
+bool readFields(const std::vector<FieldRule>& rules, const json& holder, const std::string& prefix,
                 ScriptStep& step, std::string& why) {
-    for (auto& f : specs) {
+    for (auto& f : rules) {
         std::string name = f.name.empty()   ? prefix
                            : prefix.empty() ? std::string(f.name)
                                             : prefix + "." + std::string(f.name);
@@ -923,7 +923,7 @@ bool parseStep(const json& s, size_t index, ScriptStep& step, std::string& why) 
     for (auto& item : s.items()) {
         if (item.key() == kind->name) continue;
         bool known = std::any_of(kind->beside.begin(), kind->beside.end(),
-                                 [&](const FieldSpec& f) { return f.name == item.key(); });
+                                 [&](const FieldRule& f) { return f.name == item.key(); });
         if (!known) {
             why = "\"" + item.key() + "\" does not belong to a \"" + std::string(kind->name) + "\" step";
             return false;
@@ -940,7 +940,7 @@ bool parseStep(const json& s, size_t index, ScriptStep& step, std::string& why) 
         }
         for (auto& item : value.items()) {
             bool known = std::any_of(kind->fields.begin(), kind->fields.end(),
-                                     [&](const FieldSpec& f) { return f.name == item.key(); });
+                                     [&](const FieldRule& f) { return f.name == item.key(); });
             if (!known) {
                 why = name + ": unknown field \"" + item.key() + "\"";
                 return false;

@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> spaced, joined;
     const app::Options& o = r.options;
     for (size_t i = 0; i < o.given.size(); ++i) {
-        const app::OptionSpec* spec = nullptr;
+        const app::OptionEntry* entry = nullptr;
         for (auto& s : app::optionTable())
-            if (s.name == o.given[i]) spec = &s;
-        if (!spec) fuzz::broken("a given option is not in the table: " + o.given[i]);
+            if (s.name == o.given[i]) entry = &s;
+        if (!entry) fuzz::broken("a given option is not in the table: " + o.given[i]);
         spaced.push_back(o.given[i]);
-        if (!spec->value.empty()) spaced.push_back(o.values[i]);
-        joined.push_back(spec->value.empty() ? o.given[i] : o.given[i] + "=" + o.values[i]);
+        if (!entry->value.empty()) spaced.push_back(o.values[i]);
+        joined.push_back(entry->value.empty() ? o.given[i] : o.given[i] + "=" + o.values[i]);
     }
     for (auto* spelling : {&spaced, &joined}) {
         app::ParseResult again = app::parseOptions(*spelling);

@@ -139,9 +139,9 @@ bool StoredSettings::openFile(const std::filesystem::path& directory, const File
     problem_.clear();
     opened_ = true;
     writes_ = 0;
-    spec_ = file;
+    kind_ = file;
     holder_ = holder;
-    file_ = directory / spec_.name;
+    file_ = directory / kind_.name;
     target_ = file_;
     if (holder_) {
         writable_ = holder_->opened_ && holder_->writable_ && !holder_->readOnly();
@@ -164,7 +164,7 @@ bool StoredSettings::openFile(const std::filesystem::path& directory, const File
         auto resolved = std::filesystem::weakly_canonical(p, ec);
         if (!ec && !std::filesystem::is_symlink(resolved, ec)) target_ = resolved;
     } else {
-        target_ = std::filesystem::weakly_canonical(directory, ec) / spec_.name;
+        target_ = std::filesystem::weakly_canonical(directory, ec) / kind_.name;
         if (ec) target_ = file_;
     }
     // Left-over temporaries are ours to remove only in the folder we hold.
@@ -187,7 +187,7 @@ bool StoredSettings::openFile(const std::filesystem::path& directory, const File
         moveAside("it is not valid JSON (truncated or damaged)");
         return false;
     }
-    if (std::string why = notSettings(*doc, spec_.format); !why.empty()) {
+    if (std::string why = notSettings(*doc, kind_.format); !why.empty()) {
         moveAside(why);
         return false;
     }
@@ -275,7 +275,7 @@ bool StoredSettings::hasKey(std::string_view key) const {
 void StoredSettings::reportWriteFailure(const std::string& reason) {
     if (problem_ == reason) return;
     problem_ = reason;
-    Log::error(std::string("Cannot save ") + spec_.what + ": " + reason);
+    Log::error(std::string("Cannot save ") + kind_.what + ": " + reason);
 }
 
 bool StoredSettings::flush() {
@@ -285,7 +285,7 @@ bool StoredSettings::flush() {
         return false;
     }
     nlohmann::json doc;
-    doc["format"] = spec_.format;
+    doc["format"] = kind_.format;
     doc["version"] = kVersion;
     doc["values"] = nlohmann::json::object();
     for (auto& [k, v] : values_) doc["values"][k] = v;
@@ -324,7 +324,7 @@ bool StoredSettings::flush() {
     ++writes_;
     onDisk_ = values_;
     if (!problem_.empty()) {
-        std::string what = spec_.what;
+        std::string what = kind_.what;
         if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
         Log::info(what + " saved again to " + target_.string());
         problem_.clear();

@@ -74,7 +74,7 @@ private:
     void moveAside(const std::string& reason);
     void reportWriteFailure(const std::string& reason);
 
-    File spec_;
+    File kind_;
     const StoredSettings* holder_ = nullptr;  // the store whose folder lock this file shares
     std::filesystem::path file_;              // the settings file in the save folder (as named)
     std::filesystem::path target_;            // where writes go: the file, or where its link points

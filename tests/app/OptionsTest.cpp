@@ -89,9 +89,9 @@ TEST(Options, BadInputIsAUsageError) {
 
 TEST(Options, TheUsageShowsEveryOptionOfTheTable) {
     std::string text = app::usage();
-    for (auto& spec : app::optionTable()) {
+    for (auto& entry : app::optionTable()) {
         std::string head =
-            "  " + std::string(spec.name) + (spec.value.empty() ? "" : " " + std::string(spec.value));
+            "  " + std::string(entry.name) + (entry.value.empty() ? "" : " " + std::string(entry.value));
         EXPECT_NE(text.find(head + " "), std::string::npos) << head;
     }
 }
