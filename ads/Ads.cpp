@@ -190,7 +190,7 @@ void Ads::OnRatePopUp() {
                                     PathOnStore + engine::Device::packageIdentifier());
 }
 
-void Ads::OnRateUSPopupComplete(engine::RateState state) {
+void logRateAnswer(engine::RateState state) {
     switch (state) {
         case engine::RateState::Rated:
             Log::info("Rate Button pressed");
@@ -204,6 +204,10 @@ void Ads::OnRateUSPopupComplete(engine::RateState state) {
         default:
             break;
     }
+}
+
+void Ads::OnRateUSPopupComplete(engine::RateState state) {
+    logRateAnswer(state);
 }
 
 void Ads::AmazonAds() {}

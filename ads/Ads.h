@@ -19,6 +19,9 @@ enum class APKFor { Android = 0, Amazon = 1 };
 
 const char* toString(APKFor store);
 
+// The log line of the rate-us popup's answer, the same from the menu and from a level.
+void logRateAnswer(engine::RateState state);
+
 class Ads : public engine::Component {
 public:
     static inline engine::Ref<Ads> Calling;

@@ -64,19 +64,7 @@ void PopupView::OnDialogPopUp() {
 }
 
 void PopupView::OnRateUSPopupComplete(engine::RateState state) {
-    switch (state) {
-        case engine::RateState::Rated:
-            Log::info("Rate Button pressed");
-            break;
-        case engine::RateState::RemindLater:
-            Log::info("Remind Button pressed");
-            break;
-        case engine::RateState::Declined:
-            Log::info("Declined Button pressed");
-            break;
-        default:
-            break;
-    }
+    logRateAnswer(state);
 }
 
 void PopupView::OnDialogPopupComplete(engine::DialogState state) {

@@ -22,6 +22,13 @@ namespace app::render {
 
 namespace {
 
+// One vertex attribute of the bound buffer; bytes (colours) are read as 0..1.
+void vertexAttribute(GLuint index, GLint count, GLenum type, size_t stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, type, type == GL_FLOAT ? GL_FALSE : GL_TRUE, GLsizei(stride),
+                          reinterpret_cast<void*>(offset));
+}
+
 struct Program {
     GLuint id = 0;
     uint64_t frame = 0;  // the frame whose uniforms it holds
@@ -184,29 +191,17 @@ public:
         glGenBuffers(1, &quadBuffer_);
         glBindVertexArray(quadVao_);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, kind)));
+        vertexAttribute(0, 3, GL_FLOAT, sizeof(QuadVertex), offsetof(QuadVertex, position));
+        vertexAttribute(1, 2, GL_FLOAT, sizeof(QuadVertex), offsetof(QuadVertex, uv));
+        vertexAttribute(2, 4, GL_UNSIGNED_BYTE, sizeof(QuadVertex), offsetof(QuadVertex, color));
+        vertexAttribute(3, 1, GL_FLOAT, sizeof(QuadVertex), offsetof(QuadVertex, kind));
         // The sky grid's vertex layout.
         glGenVertexArrays(1, &skyVao_);
         glGenBuffers(1, &skyBuffer_);
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex),
-                              reinterpret_cast<void*>(offsetof(SkyVertex, ndc)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SkyVertex),
-                              reinterpret_cast<void*>(offsetof(SkyVertex, color)));
+        vertexAttribute(0, 3, GL_FLOAT, sizeof(SkyVertex), offsetof(SkyVertex, ndc));
+        vertexAttribute(1, 4, GL_UNSIGNED_BYTE, sizeof(SkyVertex), offsetof(SkyVertex, color));
         glBindVertexArray(0);
 
         uint8_t white[4] = {255, 255, 255, 255};
@@ -384,18 +379,10 @@ private:
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
                      GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, color)));
+        vertexAttribute(0, 3, GL_FLOAT, sizeof(Vertex), offsetof(Vertex, position));
+        vertexAttribute(1, 3, GL_FLOAT, sizeof(Vertex), offsetof(Vertex, normal));
+        vertexAttribute(2, 2, GL_FLOAT, sizeof(Vertex), offsetof(Vertex, uv));
+        vertexAttribute(3, 4, GL_UNSIGNED_BYTE, sizeof(Vertex), offsetof(Vertex, color));
         for (GLuint i = 4; i < 8; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribDivisor(i, 1);
